@@ -1,0 +1,86 @@
+// BOUNDS: bounds of structural columns; a free column (FR) is split into two
+// non-negative columns, the new one carrying the negated cost and entries,
+// and the pair is listed in ifree.
+
+#include "lpstage/console.h"
+#include "lpstage/model.h"
+#include "lpstage/names.h"
+#include "lpstage/record.h"
+#include "lpstage/sections.h"
+
+namespace lpstage {
+
+namespace {
+
+enum class Bound { LO, UP, FX, FR, other };
+
+Bound bound_type(const char code[3]) {
+    const char a = code[1], b = code[2];
+    if (a == 'L' && b == 'O') return Bound::LO;
+    if (a == 'U' && b == 'P') return Bound::UP;
+    if (a == 'F' && b == 'X') return Bound::FX;
+    if (a == 'F' && b == 'R') return Bound::FR;
+    return Bound::other;
+}
+
+Stop split_free_column(std::int32_t j) {
+    if (lp.nfree + 2 > max_free) return Stop::free_vars;
+    lp.ifree[lp.nfree + 1] = j;
+    lp.ifree[lp.nfree + 2] = lp.ncolx + 1;
+    lp.nfree += 2;
+    const std::int32_t k = ++lp.ncolx;
+    if (k > max_cols) return Stop::columns;
+    lp.colname[k] = lp.colname[j];
+    lp.colstart[k] = lp.nz + 1;
+    lp.c[k] = -lp.c[j];
+    lp.lbounds[k] = 0;
+    lp.ubounds[k] = BIG;
+    // For the last structural column, colstart(j+1) is the start of the first
+    // split column: one past the last structural entry.
+    const std::int32_t first = lp.colstart[j];
+    const std::int32_t count = lp.colstart[j + 1] - first;
+    for (std::int32_t p = first; p < first + count; ++p) {
+        if (++lp.nz > max_nz) return Stop::entries;
+        lp.rowind[lp.nz] = lp.rowind[p];
+        lp.aval[lp.nz] = -lp.aval[p];
+    }
+    return Stop::none;
+}
+
+Stop apply_bound(Bound type, std::int32_t j) {
+    switch (type) {
+    case Bound::LO: lp.lbounds[j] = rec.value1; break;
+    case Bound::UP: lp.ubounds[j] = rec.value1; break;
+    case Bound::FX: lp.lbounds[j] = lp.ubounds[j] = rec.value1; break;
+    case Bound::FR: return split_free_column(j);
+    case Bound::other: break;
+    }
+    return Stop::none;
+}
+
+}  // namespace
+
+Stop read_bounds() {
+    if (RDC2("BOUNDS", 6)) {
+        lp.ncolx = lp.n;
+        for (;;) {
+            if (!next_record("BOUNDS")) return Stop::error;
+            if (rec.code[0] != ' ') break;
+            const Bound type = bound_type(rec.code);
+            if (type == Bound::other) {
+                say(" rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
+                continue;
+            }
+            std::int32_t r = 0;
+            SEARCH(rec.name2, lp.colname + lp.nslack, lp.colperm + lp.nslack, 1, lp.n - lp.nslack, r);
+            if (r == 0) continue;
+            if (Stop stop = apply_bound(type, r + lp.nslack); stop != Stop::none) return stop;
+        }
+        push_back();
+        lp.n = lp.ncolx;
+    }
+    say(" BOUNDS done ");
+    return Stop::none;
+}
+
+}  // namespace lpstage

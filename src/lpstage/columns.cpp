@@ -1,0 +1,89 @@
+// COLUMNS: one structural column for every run of records with the same
+// column name, its entries in row order, its cost from the objective row; at
+// the end the slack and structural column name indexes.
+
+#include <utility>
+
+#include "lpstage/console.h"
+#include "lpstage/model.h"
+#include "lpstage/names.h"
+#include "lpstage/record.h"
+#include "lpstage/sections.h"
+
+namespace lpstage {
+
+namespace {
+
+Stop add_entry(Name row_name, double value) {
+    if (row_name == lp.objname) {
+        lp.c[lp.n] = value;
+        return Stop::none;
+    }
+    std::int32_t row = 0;
+    SEARCH(row_name, lp.rowname, lp.rowperm, 1, lp.m, row);
+    if (row == 0) return Stop::none;  // not a stored row: ignored
+    if (row <= lp.lastrow) lp.unsorted = true;
+    if (++lp.nz > max_nz) return Stop::entries;
+    lp.rowind[lp.nz] = row;
+    lp.aval[lp.nz] = value;
+    lp.lastrow = row;
+    return Stop::none;
+}
+
+void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval); }
+
+}  // namespace
+
+void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
+            double* aval) {
+    unsorted = false;
+    for (std::int32_t i = first; i <= last; ++i) {
+        std::int32_t k = i;
+        for (std::int32_t j = i + 1; j <= last; ++j) {
+            if (rowind[j] == rowind[k]) say(" srtcol : duplicate entries for column ");
+            if (rowind[j] < rowind[k]) k = j;
+        }
+        if (k != i) {
+            std::swap(rowind[i], rowind[k]);
+            std::swap(aval[i], aval[k]);
+        }
+    }
+}
+
+Stop read_columns() {
+    if (!RDC1("COLUMNS", 7)) return Stop::error;
+    lp.curcol = blank_name;
+    lp.nslack = lp.n;
+    lp.unsorted = false;
+    // The first record always starts a column, whatever its name, so no
+    // entry can land in a slack column.
+    bool started = false;
+    for (;;) {
+        if (!next_record("COLUMNS")) return Stop::error;
+        if (lp.unsorted && rec.name1 != lp.curcol) sort_current_column();
+        if (rec.code[0] != ' ') break;
+        if (!started || rec.name1 != lp.curcol) {
+            started = true;
+            if (++lp.n > max_cols) return Stop::columns;
+            lp.curcol = rec.name1;
+            lp.lastrow = 0;
+            lp.colname[lp.n] = rec.name1;
+            lp.colstart[lp.n] = lp.nz + 1;
+            lp.c[lp.n] = 0;
+            lp.lbounds[lp.n] = 0;
+            lp.ubounds[lp.n] = BIG;
+        }
+        if (Stop stop = add_entry(rec.name2, rec.value1); stop != Stop::none) return stop;
+        if (Stop stop = add_entry(rec.name3, rec.value2); stop != Stop::none) return stop;
+    }
+    push_back();
+    // The line that ended the section may carry the last column's name and so
+    // have escaped the sort test: every column leaves in row order.
+    if (lp.unsorted) sort_current_column();
+    SORT(lp.nslack, lp.colname, lp.colperm);
+    SORT(lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack);
+    say(" COLUMNS done ");
+    return Stop::none;
+}
+
+}  // namespace lpstage

@@ -1,0 +1,24 @@
+// One reading: root[0..size) + "/tmp/in.mps" is read into the model store in
+// equality form and written to root[0..size) + "/tmp/default.mat".
+#pragma once
+
+#include <cstdint>
+
+namespace lpstage {
+
+inline constexpr int root_length = 100;
+inline constexpr int filename_length = 116;
+
+// status: 0 when the MAT-file was written, -1 when the reading stopped.
+void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status);
+
+// Builds root[0..size) + suffix in the fixed field filename and gives it as a
+// C string without trailing blanks, or answers false (with a message) when the
+// prefix holds a NUL character, which would cut the path short.
+bool compose_filename(const char* root, std::int32_t size, const char* suffix, char* name);
+
+// Writes the finished model; false, with a message, when the file could not
+// be written (an earlier file then stays as it was).
+bool write_result(const char* root, std::int32_t size);
+
+}  // namespace lpstage

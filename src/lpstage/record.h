@@ -1,0 +1,57 @@
+// The record reader: the one input channel with its one-line push back, the
+// fixed-column data record and its numbers, and the keyword routines.
+//
+// A line is read without its line end (LF, or CR LF). Only its first 80
+// columns are kept; a shorter line reads as if padded with blanks.
+#pragma once
+
+#include <cstdint>
+
+#include "lpstage/model.h"
+
+namespace lpstage {
+
+// The current data line.
+struct MpsRecord {
+    char code[3];    // columns 1-3
+    Name name1;      // columns 5-12
+    Name name2;      // columns 15-22
+    double value1;   // columns 25-36
+    Name name3;      // columns 40-47
+    double value2;   // columns 50-61
+};
+
+extern MpsRecord rec;
+
+// Reading a number field of 12 columns.
+enum class NumberRead { ok, not_a_number, too_large };
+NumberRead read_number(const char* field, double& value);
+
+// Opens the named file for reading; prints why not and answers false if it
+// cannot be opened.
+bool open_input(const char* name);
+void close_input();
+
+// Makes the next read return the line the last read consumed.
+void push_back();
+
+// The section loop's read: skips comment lines ("*" in column 1) and reads
+// the next line into rec. Answers false, with a message, at the end of the
+// file (`section` names where it happened), on a read error or on a number
+// field that holds no number.
+bool next_record(const char* section);
+
+// Skips lines up to and including the one whose first nchar characters are
+// those of word, printing " Did not find expected word " for every other one.
+// Answers false, with a message, when the file ends first.
+bool RDC1(const char* word, int nchar);
+
+// Answers whether the next line begins with the first nchar characters of
+// word; if not, the line is pushed back. At the end of the file the answer is
+// no, and the next read reports the end.
+bool RDC2(const char* word, int nchar);
+
+// Consumes the next line and gives its first 80 columns, blank-padded.
+bool read_line80(char line[80]);
+
+}  // namespace lpstage

@@ -1,0 +1,82 @@
+// ROWS: stores the constraint rows, chooses the objective row and gives every
+// G and L row its slack column, so slack columns precede structural ones.
+
+#include <string_view>
+
+#include "lpstage/console.h"
+#include "lpstage/model.h"
+#include "lpstage/names.h"
+#include "lpstage/record.h"
+#include "lpstage/sections.h"
+
+namespace lpstage {
+
+namespace {
+
+// The first of N, G, L, E (in that order) in character 2 or 3 of the code.
+char row_kind(const char code[3]) {
+    for (char kind : std::string_view("NGLE"))
+        if (code[1] == kind || code[2] == kind) return kind;
+    return ' ';
+}
+
+void add_slack(double coefficient) {
+    ++lp.n;
+    ++lp.nz;
+    lp.colstart[lp.n] = lp.nz;
+    lp.rowind[lp.nz] = lp.m;
+    lp.aval[lp.nz] = coefficient;
+    lp.c[lp.n] = 0;
+    lp.lbounds[lp.n] = 0;
+    lp.ubounds[lp.n] = BIG;
+    lp.colname[lp.n] = rec.name1;
+}
+
+}  // namespace
+
+Stop read_rows() {
+    if (!RDC1("ROWS", 4)) return Stop::error;
+    lp.objname = blank_name;
+    lp.m = lp.n = lp.nz = 0;
+    for (;;) {
+        if (!next_record("ROWS")) return Stop::error;
+        if (rec.code[0] != ' ') break;
+        // An N line counts against the limit while it is read.
+        if (++lp.m > max_rows) return Stop::rows;
+        lp.rowname[lp.m] = rec.name1;
+        switch (row_kind(rec.code)) {
+        case 'N':
+            if (!lp.objfound) {
+                lp.objname = rec.name1;
+                lp.objfound = true;
+            }
+            --lp.m;  // N rows are never stored
+            break;
+        case 'G':
+            lp.rowtype[lp.m] = row_G;
+            add_slack(-1);
+            break;
+        case 'L':
+            lp.rowtype[lp.m] = row_L;
+            add_slack(+1);
+            break;
+        case 'E':
+            lp.rowtype[lp.m] = row_E;
+            break;
+        default:
+            say("data for row must start with N,G,L, or E");
+            return Stop::error;
+        }
+    }
+    push_back();
+    if (lp.objname == blank_name) {
+        say(" No rows are kind N ");
+        say(" Exactly one such row is required ");
+        return Stop::error;
+    }
+    SORT(lp.m, lp.rowname, lp.rowperm);
+    say(" ROWS done ");
+    return Stop::none;
+}
+
+}  // namespace lpstage

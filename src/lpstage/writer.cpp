@@ -1,0 +1,86 @@
+// The MAT-file writer: the finished model as the variables NAME, BIG, A, b, c,
+// lbounds, ubounds and ifree, in that order.
+
+#include <string>
+
+#include "lpstage/console.h"
+#include "lpstage/lpstage.h"
+#include "lpstage/model.h"
+#include "lpstageg/host.h"
+
+namespace lpstage {
+
+namespace {
+
+// A column that names one row twice holds two adjacent entries for it, but a
+// sparse matrix may hold each row of a column once: such entries are summed,
+// left to right, into one. Works on the finished, 0-based store.
+void merge_repeated_rows() {
+    std::int32_t out = 0;
+    for (std::int32_t j = 1; j <= lp.n; ++j) {
+        const std::int32_t begin = lp.colstart[j], end = lp.colstart[j + 1];
+        lp.colstart[j] = out;
+        for (std::int32_t p = begin + 1; p <= end; ++p) {
+            if (out > lp.colstart[j] && lp.rowind[out] == lp.rowind[p]) {
+                lp.aval[out] += lp.aval[p];
+            } else {
+                ++out;
+                lp.rowind[out] = lp.rowind[p];
+                lp.aval[out] = lp.aval[p];
+            }
+        }
+    }
+    lp.colstart[lp.n + 1] = out;
+    lp.nz = out;
+}
+
+bool put_column(lpx::MATFile* file, const char* name, const double* values, std::int32_t rows) {
+    lpx::mxArray* array = lpx::mxCreateFull(rows, 1, 0);
+    if (!array) return false;
+    lpx::mxSetName(array, name);
+    lpx::mxCopyReal8ToPtr(values, lpx::mxGetPr(array), rows);
+    const bool written = lpx::matPutMatrix(file, array) == 0;
+    lpx::mxFreeMatrix(array);
+    return written;
+}
+
+bool put_matrix(lpx::MATFile* file) {
+    lpx::mxArray* array = lpx::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
+    if (!array) return false;
+    lpx::mxSetName(array, "A");
+    lpx::mxCopyReal8ToPtr(lp.aval + 1, lpx::mxGetPr(array), lp.nz);
+    lpx::mxCopyInteger4ToPtr(lp.rowind + 1, lpx::mxGetIr(array), lp.nz);
+    lpx::mxCopyInteger4ToPtr(lp.colstart + 1, lpx::mxGetJc(array), lp.n + 1);
+    const bool written = lpx::matPutMatrix(file, array) == 0;
+    lpx::mxFreeMatrix(array);
+    return written;
+}
+
+}  // namespace
+
+bool write_result(const char* root, std::int32_t size) {
+    char name[filename_length + 1];
+    if (!compose_filename(root, size, "/tmp/default.mat", name)) return false;
+    merge_repeated_rows();
+    lpx::MATFile* file = lpx::matOpen(name, "w");
+    bool written = file != nullptr;
+    if (written) {
+        static const double big = BIG;
+        written = lpx::matPutString(file, "NAME", lp.nameline, sizeof lp.nameline) == 0 &&
+                  put_column(file, "BIG", &big, 1) && put_matrix(file) &&
+                  put_column(file, "b", lp.b + 1, lp.m) && put_column(file, "c", lp.c + 1, lp.n) &&
+                  put_column(file, "lbounds", lp.lbounds + 1, lp.n) &&
+                  put_column(file, "ubounds", lp.ubounds + 1, lp.n) &&
+                  put_column(file, "ifree", lp.ifree + 1, lp.nfree);
+        written = written ? lpx::matClose(file) == 0 : (lpx::matAbandon(file), false);
+    }
+    if (!written) {
+        const std::string why = *lpx::matLastError() ? lpx::matLastError() : "cannot write " + std::string(name);
+        sayf(" lpstage : %s ", why.c_str());
+        return false;
+    }
+    say(" lpstage done ");
+    return true;
+}
+
+}  // namespace lpstage

@@ -1,0 +1,36 @@
+// The module's entry: s = lpstage(root). Checks the call, takes the path
+// prefix out of the text argument, runs one reading and answers its status.
+
+#include <cstdint>
+#include <cstring>
+
+#include "lpstage/console.h"
+#include "lpstage/lpstage.h"
+#include "lpstageg/host.h"
+
+namespace lpx {
+
+namespace {
+
+char root[lpstage::root_length];
+std::int32_t size;
+std::int32_t status;
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    if (nrhs != 1) mexErrMsgTxt("lpstage requires 1 input arguments");
+    if (nlhs != 1) mexErrMsgTxt("lpstage requires 1 output argument");
+    // The element count; an absurd one is capped here and refused by the fetch.
+    const std::int64_t elements = std::int64_t{mxGetM(prhs[0])} * mxGetN(prhs[0]);
+    size = static_cast<std::int32_t>(elements < INT32_MAX ? elements : INT32_MAX);
+    std::memset(root, ' ', sizeof root);
+    status = mxGetString(prhs[0], root, sizeof root);
+    if (status != 0) mexErrMsgTxt("path length must be less than 100");
+    lpstage::LPSTAGE(root, size, status);
+    lpstage::say(status == 0 ? "STATUS = 0" : "STATUS NONZERO");
+    plhs[0] = mxCreateFull(1, 1, 0);
+    mxGetPr(plhs[0])[0] = static_cast<double>(status);
+}
+
+}  // namespace lpx

@@ -1,0 +1,53 @@
+// The host operations the module relies on: console, arrays and MAT-files.
+//
+// Every host (Octave or MATLAB MEX, the standalone command) implements these
+// in namespace lpx, so they never clash with the names of a real mex.h.
+// Arrays, MAT-files and sparse index vectors are opaque: each host has its own
+// layout (Octave's sparse indices are 64-bit, the standalone host's 32-bit).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lpx {
+
+struct mxArray;
+struct MATFile;
+struct mwIndex;
+
+// Console and errors.
+void mexPrintf(const char* text, std::size_t length);  // exactly these bytes, no line break
+[[noreturn]] void mexErrMsgTxt(const char* text);       // ends the call with an error
+
+// Arrays.
+std::int32_t mxGetM(const mxArray* array);
+std::int32_t mxGetN(const mxArray* array);
+// Copies the characters of a text array into field[0..length): 0 on success,
+// nonzero when the array is no text or holds more than length characters.
+std::int32_t mxGetString(const mxArray* array, char* field, std::int32_t length);
+mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t complex_flag);
+mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax,
+                        std::int32_t complex_flag);
+double* mxGetPr(mxArray* array);
+mwIndex* mxGetIr(mxArray* array);
+mwIndex* mxGetJc(mxArray* array);
+void mxCopyReal8ToPtr(const double* from, double* to, std::int32_t count);
+void mxCopyInteger4ToPtr(const std::int32_t* from, mwIndex* to, std::int32_t count);
+void mxSetName(mxArray* array, const char* name);
+void mxFreeMatrix(mxArray* array);
+
+// MAT-files. A file is built under a temporary name and appears under its own
+// name only when matClose succeeds; every call answers 0 on success.
+MATFile* matOpen(const char* name, const char* mode);
+int matPutString(MATFile* file, const char* name, const char* text, std::size_t length);
+int matPutMatrix(MATFile* file, const mxArray* array);
+int matClose(MATFile* file);
+// Gives up a file being written: nothing appears under its name.
+void matAbandon(MATFile* file);
+// Why the last failed MAT-file operation failed (empty when none did).
+const char* matLastError();
+
+// The module's entry, called by every host as MATLAB calls a MEX function.
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+}  // namespace lpx

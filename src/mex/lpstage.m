@@ -1,0 +1,28 @@
+% LPSTAGE  Stage a linear program from a fixed-column MPS file for a solver.
+%
+%   S = LPSTAGE(ROOT) reads ROOT/tmp/in.mps, brings the linear program into
+%   equality form and writes ROOT/tmp/default.mat. ROOT is a text of at most
+%   100 characters, used as written (no separator is added).
+%
+%   The equality form is: minimise c'*x subject to A*x = b and
+%   lbounds <= x <= ubounds. Every G and L row has a slack column of its own
+%   (coefficient -1 or +1, bounds 0 and BIG), placed before the structural
+%   columns; a range on a G or L row is the upper bound of its slack column;
+%   a free variable (FR) is split into two non-negative columns, listed as
+%   pairs in ifree; BIG = 1e32 stands for an infinite upper bound. When the
+%   objective row is named PROFIT, every cost changes sign.
+%
+%   The MAT-file holds NAME (1-by-80 char, the NAME line), BIG, A (sparse,
+%   m-by-n), b (m-by-1), c, lbounds, ubounds (n-by-1) and ifree (k-by-1:
+%   free column, its split column, ...; 1-based column numbers).
+%
+%   S is 0 when the file was written and -1 when the reading stopped; the
+%   messages on the console say why. After a stopped reading an earlier
+%   default.mat is left as it was.
+%
+%   Example:
+%     s = lpstage('examples/afiro');
+%     load('examples/afiro/tmp/default.mat');
+%
+%   This file holds the help text; the function itself is the compiled
+%   module lpstage.mex next to it.

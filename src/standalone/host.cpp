@@ -1,0 +1,101 @@
+// Host operations of the standalone command on plain in-memory arrays; the
+// MAT-file services are the shared ones on libmatio.
+
+#include "standalone/host.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "lpstageg/matfile.h"
+
+namespace lpx {
+
+struct mxArray {
+    bool sparse = false;
+    bool text = false;
+    std::int32_t rows = 0, cols = 0;
+    std::vector<double> pr;
+    std::vector<std::int32_t> ir, jc;   // sparse row indices and column starts
+    std::string chars;                  // text, column by column
+    std::string name;
+};
+
+std::string* console_capture = nullptr;
+
+void mexPrintf(const char* text, std::size_t length) {
+    if (console_capture) console_capture->append(text, length);
+    else std::fwrite(text, 1, length, stdout);
+}
+
+void mexErrMsgTxt(const char* text) { throw GatewayError(text); }
+
+std::int32_t mxGetM(const mxArray* array) { return array->rows; }
+std::int32_t mxGetN(const mxArray* array) { return array->cols; }
+
+std::int32_t mxGetString(const mxArray* array, char* field, std::int32_t length) {
+    if (!array->text || array->chars.size() > static_cast<std::size_t>(length)) return 1;
+    std::memcpy(field, array->chars.data(), array->chars.size());
+    return 0;
+}
+
+mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t) {
+    auto* array = new (std::nothrow) mxArray;
+    if (!array) return nullptr;
+    array->rows = rows;
+    array->cols = cols;
+    array->pr.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    return array;
+}
+
+mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax, std::int32_t) {
+    auto* array = new (std::nothrow) mxArray;
+    if (!array) return nullptr;
+    array->sparse = true;
+    array->rows = rows;
+    array->cols = cols;
+    array->pr.resize(static_cast<std::size_t>(nzmax));
+    array->ir.resize(static_cast<std::size_t>(nzmax));
+    array->jc.resize(static_cast<std::size_t>(cols) + 1);
+    return array;
+}
+
+double* mxGetPr(mxArray* array) { return array->pr.data(); }
+mwIndex* mxGetIr(mxArray* array) { return reinterpret_cast<mwIndex*>(array->ir.data()); }
+mwIndex* mxGetJc(mxArray* array) { return reinterpret_cast<mwIndex*>(array->jc.data()); }
+
+void mxCopyReal8ToPtr(const double* from, double* to, std::int32_t count) {
+    if (count > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(count));
+}
+
+void mxCopyInteger4ToPtr(const std::int32_t* from, mwIndex* to, std::int32_t count) {
+    if (count > 0) std::memcpy(to, from, sizeof(std::int32_t) * static_cast<std::size_t>(count));
+}
+
+void mxSetName(mxArray* array, const char* name) { array->name = name; }
+void mxFreeMatrix(mxArray* array) { delete array; }
+
+int matPutMatrix(MATFile* file, const mxArray* array) {
+    if (!array->sparse)
+        return mat_put_full(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
+                            static_cast<std::size_t>(array->cols), array->pr.data());
+    // Indices are never negative: the 32-bit values are the unsigned ones.
+    return mat_put_sparse(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
+                          static_cast<std::size_t>(array->cols), array->pr.data(),
+                          reinterpret_cast<const std::uint32_t*>(array->ir.data()),
+                          reinterpret_cast<const std::uint32_t*>(array->jc.data()));
+}
+
+mxArray* make_text(const std::string& text) {
+    auto* array = new mxArray;
+    array->text = true;
+    array->rows = 1;
+    array->cols = static_cast<std::int32_t>(text.size());
+    array->chars = text;
+    return array;
+}
+
+double scalar_value(const mxArray* array) { return array->pr.at(0); }
+
+}  // namespace lpx
