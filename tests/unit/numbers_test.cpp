@@ -1,3 +1,82 @@
+// Number fields: 12 columns, blanks ignored, Fortran-style exponents.
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
 #include "lpstage/record.h"
-TEST(Numbers, Smoke) { double v; EXPECT_EQ(lpstage::read_number("          12", v), lpstage::NumberRead::ok); EXPECT_EQ(v, 12); }
+#include "support.h"
+
+using lpstage::NumberRead;
+using lpstage::read_number;
+using testing_support::same_bits;
+
+namespace {
+
+// A 12-column field from text, padded with blanks on the right.
+std::string twelve(const std::string& text) { return (text + std::string(12, ' ')).substr(0, 12); }
+
+struct Good {
+    const char* field;
+    double value;
+};
+
+TEST(NumberField, ReadsTheWrittenNumberNearest) {
+    const Good cases[] = {
+        {"          12", 12},
+        {"12          ", 12},
+        {"   1 2      ", 12},   // blanks inside count for nothing
+        {"- 2.5       ", -2.5},
+        {"            ", 0},
+        {"1.5E3       ", 1500},
+        {"1.5D3       ", 1500},
+        {"1.5e+3      ", 1500},
+        {"1.5d-3      ", 0.0015},
+        {"1.5+3       ", 1500},  // sign-only exponent
+        {"1.5-3       ", 0.0015},
+        {"+.5         ", 0.5},
+        {"5.          ", 5},
+        {"0.1         ", 0.1},
+        {"-1E-400     ", -0.0},   // underflow: the nearest double
+        {"4.9E-324    ", 4.9e-324},
+        {"1.7976931E30", 1.7976931e30},
+        {"179769313486", 179769313486.0},
+        {"-0          ", -0.0},
+    };
+    for (const auto& c : cases) {
+        double value = 42;
+        EXPECT_EQ(read_number(c.field, value), NumberRead::ok) << '"' << c.field << '"';
+        EXPECT_TRUE(same_bits(value, c.value)) << '"' << c.field << "\" read as " << value;
+    }
+}
+
+TEST(NumberField, RefusesWhatIsNoNumber) {
+    const char* cases[] = {"1,5", "abc", "1.2.3", "+", "-", ".", "1E", "1E+", "E5", "1e5.0",
+                           "1\t2", "0x10", "inf", "nan", "1-2-3", "1.5 E 3 E"};
+    for (const char* c : cases) {
+        double value = 42;
+        EXPECT_EQ(read_number(twelve(c).c_str(), value), NumberRead::not_a_number) << '"' << c << '"';
+        EXPECT_EQ(value, 42) << "a refused field must not change the value";
+    }
+}
+
+TEST(NumberField, RefusesANumberBeyondTheDoubles) {
+    double value = 42;
+    EXPECT_EQ(read_number(twelve("1E309").c_str(), value), NumberRead::too_large);
+    EXPECT_EQ(read_number(twelve("-9.9D+999").c_str(), value), NumberRead::too_large);
+    EXPECT_EQ(read_number(twelve("1.79E308").c_str(), value), NumberRead::ok);
+    EXPECT_EQ(value, 1.79e308);
+}
+
+TEST(NumberField, OnlyItsTwelveColumnsCount) {
+    // Columns 13 on are someone else's: a field is read from 12 bytes only.
+    const char text[] = "123456789012345";
+    double value = 0;
+    EXPECT_EQ(read_number(text, value), NumberRead::ok);
+    EXPECT_EQ(value, 123456789012.0);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "support.h"
+
+#include <matio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "standalone/host.h"
+
+namespace testing_support {
+
+TempRoot::TempRoot() {
+    char pattern[] = "/tmp/lpstage-test-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    root = pattern;
+    std::filesystem::create_directory(root + "/tmp");
+}
+
+TempRoot::~TempRoot() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+void TempRoot::write_input(const std::string& text) const {
+    std::ofstream out(input(), std::ios::binary);
+    out << text;
+}
+
+namespace {
+
+std::string field(const std::string& text, std::size_t width, bool right) {
+    if (text.size() >= width) return text;
+    const std::string pad(width - text.size(), ' ');
+    return right ? pad + text : text + pad;
+}
+
+}  // namespace
+
+std::string line(const std::string& code, const std::string& name1, const std::string& name2,
+                 const std::string& value1, const std::string& name3, const std::string& value2) {
+    std::string out = field(code, 3, false) + " " + field(name1, 8, false) + "  " +
+                      field(name2, 8, false) + "  " + field(value1, 12, true) + "   " +
+                      field(name3, 8, false) + "  " + field(value2, 12, true);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "\n";
+}
+
+std::string mps(const std::string& rows, const std::string& columns, const std::string& rhs,
+                const std::string& ranges, const std::string& bounds) {
+    std::string out = "NAME          TEST\nROWS\n" + rows + "COLUMNS\n" + columns + "RHS\n" + rhs;
+    if (!ranges.empty()) out += "RANGES\n" + ranges;
+    if (!bounds.empty()) out += "BOUNDS\n" + bounds;
+    return out + "ENDATA\n";
+}
+
+const std::string success_trail =
+    " NAME done  ROWS done  COLUMNS done  RHS done  RANGES done  BOUNDS done "
+    " reading done  lpstage done STATUS = 0";
+
+Call stage(const std::string& root, int nlhs, int nrhs) {
+    Call call;
+    std::vector<lpx::mxArray*> inputs;
+    for (int i = 0; i < nrhs; ++i) inputs.push_back(lpx::make_text(root));
+    lpx::mxArray* outputs[1] = {nullptr};
+    lpx::console_capture = &call.trail;
+    try {
+        lpx::mexFunction(nlhs, outputs, nrhs, const_cast<const lpx::mxArray**>(inputs.data()));
+        call.status = static_cast<int>(lpx::scalar_value(outputs[0]));
+    } catch (const lpx::GatewayError& error) {
+        call.error = error.what();
+    }
+    lpx::console_capture = nullptr;
+    for (auto* array : inputs) lpx::mxFreeMatrix(array);
+    if (outputs[0]) lpx::mxFreeMatrix(outputs[0]);
+    return call;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::vector<MatVar> read_mat(const std::string& path) {
+    std::vector<MatVar> vars;
+    mat_t* file = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
+    if (!file) throw std::runtime_error("cannot open " + path);
+    while (matvar_t* info = Mat_VarReadNextInfo(file)) {
+        matvar_t* v = Mat_VarRead(file, info->name);
+        Mat_VarFree(info);
+        if (!v) break;
+        MatVar out;
+        out.name = v->name;
+        out.rows = v->dims[0];
+        out.cols = v->dims[1];
+        if (v->class_type == MAT_C_SPARSE) {
+            auto* sp = static_cast<mat_sparse_t*>(v->data);
+            out.sparse = true;
+            out.jc.assign(sp->jc, sp->jc + sp->njc);
+            const std::uint32_t nnz = out.jc.empty() ? 0 : out.jc.back();
+            out.ir.assign(sp->ir, sp->ir + nnz);
+            auto* pr = static_cast<double*>(sp->data);
+            out.values.assign(pr, pr + nnz);
+        } else if (v->class_type == MAT_C_CHAR) {
+            out.text = true;
+            const std::size_t n = out.rows * out.cols;
+            if (v->data_type == MAT_T_UINT16 || v->data_type == MAT_T_UTF16) {
+                auto* d = static_cast<std::uint16_t*>(v->data);
+                out.chars.assign(d, d + n);
+            } else {
+                auto* d = static_cast<std::uint8_t*>(v->data);
+                out.chars.assign(d, d + n);
+            }
+        } else {
+            const std::size_t n = out.rows * out.cols;
+            auto* d = static_cast<double*>(v->data);
+            if (n) out.values.assign(d, d + n);
+        }
+        Mat_VarFree(v);
+        vars.push_back(std::move(out));
+    }
+    Mat_Close(file);
+    return vars;
+}
+
+const MatVar& var(const std::vector<MatVar>& vars, const std::string& name) {
+    for (const auto& v : vars)
+        if (v.name == name) return v;
+    throw std::runtime_error("no variable " + name);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace testing_support
