@@ -1,0 +1,120 @@
+// Input the reading cannot take: every case stops with a message that names
+// the file (and the line), status -1, and an earlier result left untouched.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string rows = line(" N", "COST") + line(" G", "R1");
+const std::string good = mps(rows, line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
+
+// Stages text in a root that already holds the result of a good reading and
+// checks the stop: its message ("{file}" stands for the input's path), and
+// the earlier result byte for byte.
+void stops_keeping_the_earlier_result(const std::string& text, std::string message) {
+    TempRoot dir;
+    if (auto at = message.find("{file}"); at != std::string::npos) message.replace(at, 6, dir.input());
+    dir.write_input(good);
+    ASSERT_EQ(stage(dir.root).status, 0);
+    const std::string before = read_file(dir.output());
+    dir.write_input(text);
+    Call call = stage(dir.root);
+    EXPECT_EQ(call.status, -1) << call.trail;
+    EXPECT_NE(call.trail.find(message), std::string::npos) << "wanted: " << message << "\ngot: " << call.trail;
+    EXPECT_EQ(call.trail.substr(call.trail.size() - 14), "STATUS NONZERO");
+    EXPECT_TRUE(read_file(dir.output()) == before) << "the earlier result changed";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root + "/tmp"))
+        EXPECT_TRUE(entry.path().filename() == "in.mps" || entry.path().filename() == "default.mat")
+            << "left behind: " << entry.path();
+}
+
+TEST(BadInput, EndOfFileWhereAKeywordOrASectionIsExpected) {
+    struct Case {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", " rdmps : end of file {file} after line 0 while looking for NAME "},
+        {"* only a comment", " rdmps : end of file {file} after line 1 while looking for NAME "},
+        {"NAME x\n", " rdmps : end of file {file} after line 1 while looking for ROWS "},
+        {"NAME\nROWS\n" + rows, " rdmps : end of file {file} after line 4 inside the ROWS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\n" + line("", "X", "R1", "1"),
+         " rdmps : end of file {file} after line 6 inside the COLUMNS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\n", " rdmps : end of file {file} after line 6 inside the RHS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nRANGES\n", "inside the RANGES section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nBOUNDS\n* c\n", "{file} after line 8 inside the BOUNDS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nX\n", "{file} after line 7 while looking for ENDATA "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\n", "{file} after line 5 inside the COLUMNS section "},
+    };
+    for (const auto& c : cases) stops_keeping_the_earlier_result(c.text, c.message);
+}
+
+TEST(BadInput, ANumberFieldThatIsNoNumberNamesItsLineAndColumns) {
+    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1,5")),
+                                     " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ");
+    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
+                                     " rdmps : line 6 of ");
+    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
+                                     "columns 50-61 hold a number too large: \"       1e999\" ");
+    // A keyword line is read as a data record too, numbers included.
+    std::string keyword_line = good;
+    keyword_line.replace(keyword_line.find("RHS\n"), 3, "RHS" + std::string(21, ' ') + "junk");
+    stops_keeping_the_earlier_result(keyword_line, " rdmps : line 7 of {file} : columns 25-36 hold no number");
+    std::string text = good;
+    text.replace(text.find("ENDATA"), 6, "RANGES                  x");
+    stops_keeping_the_earlier_result(text, "line 9 of");
+}
+
+TEST(BadInput, AnInputThatCannotBeOpened) {
+    TempRoot dir;
+    Call call = stage(dir.root);
+    EXPECT_EQ(call.status, -1);
+    EXPECT_EQ(call.trail, " rdmps : cannot open input file " + dir.input() +
+                              " : No such file or directory STATUS NONZERO");
+    std::filesystem::create_directory(dir.input());
+    call = stage(dir.root);
+    EXPECT_EQ(call.trail, " rdmps : cannot open input file " + dir.input() + " : it is a folder STATUS NONZERO");
+}
+
+TEST(BadInput, APathWithANulCharacterIsNeitherReadNorWritten) {
+    TempRoot dir;
+    dir.write_input(good);
+    Call call = stage(dir.root + std::string(1, '\0') + "x");
+    EXPECT_EQ(call.status, -1);
+    EXPECT_NE(call.trail.find("NUL"), std::string::npos);
+    EXPECT_FALSE(exists(dir.output()));
+}
+
+TEST(BadInput, AResultThatCannotBeWrittenIsAStoppedReading) {
+    TempRoot dir;
+    dir.write_input(good);
+    std::filesystem::create_directory(dir.output());
+    Call call = stage(dir.root);
+    EXPECT_EQ(call.status, -1);
+    EXPECT_NE(call.trail.find(" reading done  lpstage : cannot replace " + dir.output() + ": Is a directory "),
+              std::string::npos)
+        << call.trail;
+    EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp"), {}), 2);
+}
+
+TEST(BadInput, AGoodReadingAfterAStoppedOneIsUntouchedByIt) {
+    TempRoot clean, dirty;
+    clean.write_input(good);
+    ASSERT_EQ(stage(clean.root).status, 0);
+    // A stop in the middle of COLUMNS leaves the store half filled.
+    dirty.write_input(mps(rows + line(" E", "R2"), line("", "X", "R1", "1") + line("", "Y", "R2", "4") +
+                                                      line("", "Z", "R2", "x")));
+    ASSERT_EQ(stage(dirty.root).status, -1);
+    dirty.write_input(good);
+    ASSERT_EQ(stage(dirty.root).status, 0);
+    EXPECT_EQ(read_file(dirty.output()), read_file(clean.output()));
+}
+
+}  // namespace

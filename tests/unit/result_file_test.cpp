@@ -1,0 +1,126 @@
+// The result file: eight variables in their order, shapes and classes, every
+// value bit for bit; and the MAT-file services underneath.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lpstageg/matfile.h"
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+TEST(ResultFile, HoldsTheEightVariablesInOrder) {
+    TempRoot dir;
+    dir.write_input(mps(line(" N", "COST") + line(" G", "R1") + line(" E", "R2") + line(" L", "R3"),
+                        line("", "X", "COST", "-0", "R3", "2") + line("", "X", "R1", "-1e-300") +
+                            line("", "Y", "R2", "4") + line("", "Z", "COST", "1"),
+                        line("", "RHS", "R2", "-0", "R3", "1.5"), line("", "RNG", "R3", "8"),
+                        line(" FR", "B", "X") + line(" UP", "B", "Y", "0.1")));
+    ASSERT_EQ(stage(dir.root).status, 0);
+    const auto vars = read_mat(dir.output());
+    ASSERT_EQ(vars.size(), 8u);
+    const char* names[] = {"NAME", "BIG", "A", "b", "c", "lbounds", "ubounds", "ifree"};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(vars[i].name, names[i]);
+
+    const MatVar& name = vars[0];
+    EXPECT_TRUE(name.text);
+    EXPECT_EQ(name.rows, 1u);
+    EXPECT_EQ(name.cols, 80u);
+    EXPECT_EQ(std::string(name.chars.begin(), name.chars.end()), "NAME          TEST" + std::string(62, ' '));
+
+    EXPECT_EQ(vars[1].values, std::vector<double>{1e32});
+
+    // Columns: slacks of R1 (G) and R3 (L), X, Y, Z, then X's split column.
+    const MatVar& a = vars[2];
+    EXPECT_TRUE(a.sparse);
+    EXPECT_EQ(a.rows, 3u);
+    EXPECT_EQ(a.cols, 6u);
+    EXPECT_EQ(a.jc, (std::vector<std::uint32_t>{0, 1, 2, 4, 5, 5, 7}));
+    EXPECT_EQ(a.ir, (std::vector<std::uint32_t>{0, 2, 0, 2, 1, 0, 2}));
+    const std::vector<double> values = {-1, 1, -1e-300, 2, 4, 1e-300, -2};
+    ASSERT_EQ(a.values.size(), values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) EXPECT_TRUE(same_bits(a.values[k], values[k])) << k;
+
+    const std::vector<double> b = {0, -0.0, 1.5};
+    const std::vector<double> c = {0, 0, -0.0, 0, 1, 0.0};
+    const std::vector<double> lower = {0, 0, 0, 0, 0, 0};
+    const std::vector<double> upper = {1e32, 8, 1e32, 0.1, 1e32, 1e32};
+    auto same = [](const MatVar& v, const std::vector<double>& want) {
+        if (v.values.size() != want.size() || v.cols != 1) return false;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            if (!same_bits(v.values[i], want[i])) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(vars[3], b));
+    EXPECT_TRUE(same(vars[4], c));
+    EXPECT_TRUE(same(vars[5], lower));
+    EXPECT_TRUE(same(vars[6], upper));
+    EXPECT_TRUE(same(vars[7], {3, 6}));
+}
+
+TEST(ResultFile, WritesEmptyShapesOfTheRightSize) {
+    TempRoot dir;
+    dir.write_input(mps(line(" N", "COST"), line("", "X", "COST", "1") + line("", "Y", "COST", "2")));
+    ASSERT_EQ(stage(dir.root).status, 0);
+    const auto vars = read_mat(dir.output());
+    const MatVar& a = var(vars, "A");
+    EXPECT_EQ(a.rows, 0u);
+    EXPECT_EQ(a.cols, 2u);
+    EXPECT_EQ(a.jc, (std::vector<std::uint32_t>{0, 0, 0}));
+    EXPECT_TRUE(a.ir.empty());
+    EXPECT_EQ(var(vars, "b").rows, 0u);
+    EXPECT_EQ(var(vars, "b").cols, 1u);
+    EXPECT_EQ(var(vars, "ifree").rows, 0u);
+    EXPECT_EQ(var(vars, "ifree").cols, 1u);
+}
+
+TEST(ResultFile, IsTheSameBytesForTheSameModel) {
+    TempRoot one, two;
+    const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"));
+    one.write_input(text);
+    two.write_input(text);
+    ASSERT_EQ(stage(one.root).status, 0);
+    ASSERT_EQ(stage(two.root).status, 0);
+    EXPECT_TRUE(read_file(one.output()) == read_file(two.output()));
+}
+
+TEST(MatFile, KeepsEveryByteOfATextAsOneCharacter) {
+    TempRoot dir;
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
+    lpx::MATFile* file = lpx::matOpen(dir.output().c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(lpx::matPutString(file, "T", text.data(), text.size()), 0);
+    ASSERT_EQ(lpx::matClose(file), 0);
+    const auto vars = read_mat(dir.output());
+    ASSERT_EQ(vars[0].chars.size(), 256u);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(vars[0].chars[i], i);
+}
+
+TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
+    TempRoot dir;
+    std::filesystem::create_directory(dir.root + "/tmp/x");
+    const std::string target = dir.root + "/tmp/x/default.mat";
+    lpx::MATFile* file = lpx::matOpen(target.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    const double one = 1;
+    EXPECT_EQ(lpx::mat_put_full(file, "v", 1, 1, &one), 0);
+    ASSERT_EQ(lpx::matClose(file), 0);
+    const std::string before = read_file(target);
+
+    file = lpx::matOpen(target.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    lpx::matAbandon(file);
+    EXPECT_TRUE(read_file(target) == before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp/x"), {}), 1);
+
+    const std::string nowhere = dir.root + "/missing/default.mat";
+    EXPECT_EQ(lpx::matOpen(nowhere.c_str(), "w"), nullptr);
+    EXPECT_EQ(std::string(lpx::matLastError()), "cannot create " + nowhere + ": No such file or directory");
+}
+
+}  // namespace
