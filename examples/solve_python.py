@@ -1,0 +1,34 @@
+#!/usr/bin/env python3
+"""Loads a MAT-file written by lpstage and solves the LP with scipy (HiGHS).
+
+usage: solve_python.py ROOT      (reads ROOT/tmp/default.mat)
+
+The file holds the LP in equality form:
+    minimise c'x  subject to  A x = b,  lbounds <= x <= ubounds
+where BIG (1e32) in ubounds means no upper bound. ifree lists pairs
+(free column, its split column) as 1-based column numbers: such a variable's
+value is its column's value less its split column's.
+"""
+import sys
+
+import numpy as np
+import scipy.io
+from scipy.optimize import linprog
+
+root = sys.argv[1] if len(sys.argv) > 1 else "examples/afiro"
+# Each byte of NAME is one character; latin1 gives them back one to one.
+data = scipy.io.loadmat(f"{root}/tmp/default.mat", uint16_codec="latin1")
+A, b, c = data["A"].tocsc(), data["b"].ravel(), data["c"].ravel()
+lower, upper, big = data["lbounds"].ravel(), data["ubounds"].ravel(), data["BIG"][0, 0]
+upper = np.where(upper == big, np.inf, upper)
+
+result = linprog(c, A_eq=A, b_eq=b, bounds=np.column_stack([lower, upper]), method="highs")
+if result.status != 0:
+    sys.exit(f"no optimum: {result.message}")
+print(f"{data['NAME'][0][14:].strip()}: optimum {result.fun:.10g}")
+
+x = result.x.copy()
+pairs = data["ifree"].ravel().astype(int).reshape(-1, 2) - 1
+for free, split in pairs:
+    x[free] -= x[split]
+print(f"{A.shape[1]} columns in equality form, {len(pairs)} free pairs")
