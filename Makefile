@@ -19,8 +19,23 @@ demo: build
 	$(BUILD)/lpstage examples/afiro
 	@$(PYTHON) scripts/summary.py examples/afiro/tmp/default.mat
 
-test: build
+# Everything: the fuzzer for a while, the whole suite under the sanitizers,
+# then the whole suite of the release build.
+test: build fuzz sanitize
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+sanitize: deps
+	cmake -S . -B build-asan -DLPSTAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CXX=clang++-14 cmake -S . -B build-fuzz -DLPSTAGE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz/fuzz_reading $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-fuzz

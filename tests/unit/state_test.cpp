@@ -61,6 +61,19 @@ TEST(State, EveryStopLeavesTheEarlierResultAndTheNextReadingClean) {
     }
 }
 
+TEST(State, InputsTheFuzzerFoundStopOrSucceedCleanly) {
+    int staged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures + "/../fuzz/regressions")) {
+        if (entry.path().filename() == "README.md") continue;
+        TempRoot dir;
+        dir.write_input(read_file(entry.path()));
+        const Call call = stage(dir.root);
+        EXPECT_TRUE(call.status == 0 || call.status == -1) << entry.path();
+        ++staged;
+    }
+    RecordProperty("staged", staged);
+}
+
 long resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string key;
@@ -76,6 +89,9 @@ long resident_kib() {
 }
 
 TEST(State, AThousandCallsDoNotGrowTheProcess) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back; its leak check stands in";
+#endif
     TempRoot good, bad;
     good.write_input(read_file(fixtures + "/netlib/afiro.mps"));
     bad.write_input(read_file(fixtures + "/bad/comma_number.mps"));

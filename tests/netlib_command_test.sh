@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Every real LP stages with the standalone command (under the sanitizers in
+# the sanitizer build), and a second staging writes the same bytes.
+set -u
+command=$1; netlib=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tmp"
+passed=0; failed=0
+for source in "$netlib"/*.mps.gz; do
+  name=$(basename "$source" .mps.gz)
+  gzip -dc "$source" > "$work/tmp/in.mps"
+  if "$command" "$work" > "$work/trail" && cp "$work/tmp/default.mat" "$work/first.mat" &&
+     "$command" "$work" > /dev/null && cmp -s "$work/first.mat" "$work/tmp/default.mat"; then
+    passed=$((passed + 1))
+  else
+    echo "FAIL $name: $(cat "$work/trail")"; failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ] && [ $passed -gt 0 ]
