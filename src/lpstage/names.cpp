@@ -42,6 +42,89 @@ void diminishing_gap_sort(std::int32_t k, const Name* names, std::int32_t* index
     }
 }
 
+// Binary search through index[lo..hi], as SEARCH answers without a hash.
+std::int32_t binary_search(Name key, const Name* names, const std::int32_t* index, std::int32_t lo,
+                           std::int32_t hi) {
+    while (lo < hi) {
+        const std::int32_t mid = (lo + hi) / 2;
+        const Name name = names[index[mid]];
+        if (key < name) {
+            hi = std::min(hi - 1, mid);
+        } else if (key == name) {
+            return index[mid];
+        } else {
+            lo = std::max(lo + 1, mid);
+        }
+    }
+    if (hi < lo) return 0;
+    return names[index[lo]] == key ? index[lo] : 0;
+}
+
+// Every index SORT builds gets a hash of its names, which answers a whole-
+// range SEARCH in constant time with exactly the binary search's answer: the
+// only slot of a name that occurs once, and for a repeated name the slot the
+// binary search reaches, worked out once when the hash is built. A reading
+// sorts three indexes (rows, slack and structural columns); sorting an index
+// again replaces its hash.
+constexpr std::int32_t hash_slots = 1 << 18;  // at least twice the largest table
+constexpr int hash_count = 3;
+
+struct NameHash {
+    const Name* names = nullptr;
+    const std::int32_t* index = nullptr;
+    std::int32_t k = -1;
+    std::uint32_t mask = 0;
+    std::uint64_t built = 0;  // when; the oldest is replaced first
+    Name keys[hash_slots];
+    std::int32_t slots[hash_slots];  // 0: empty
+};
+
+NameHash hashes[hash_count];
+std::uint64_t hashes_built = 0;
+
+std::uint32_t bucket(Name key, std::uint32_t mask) {
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+void insert(NameHash& hash, Name key, std::int32_t slot) {
+    std::uint32_t at = bucket(key, hash.mask);
+    while (hash.slots[at] != 0) at = (at + 1) & hash.mask;
+    hash.keys[at] = key;
+    hash.slots[at] = slot;
+}
+
+void build_hash(std::int32_t k, const Name* names, const std::int32_t* index) {
+    NameHash* hash = &hashes[0];
+    for (NameHash& h : hashes) {
+        if (h.index == index) {  // this index changed: its old hash is void
+            hash = &h;
+            break;
+        }
+        if (h.built < hash->built) hash = &h;
+    }
+    std::uint32_t size = 2;
+    while (size < 2u * static_cast<std::uint32_t>(k)) size *= 2;
+    hash->names = names;
+    hash->index = index;
+    hash->k = k;
+    hash->mask = size - 1;
+    hash->built = ++hashes_built;
+    std::fill(hash->slots, hash->slots + size, 0);
+    for (std::int32_t i = 1; i <= k; ++i) {
+        const Name key = names[index[i]];
+        if (key == blank_name || (i > 1 && names[index[i - 1]] == key)) continue;
+        const bool repeated = i < k && names[index[i + 1]] == key;
+        insert(*hash, key, repeated ? binary_search(key, names, index, 1, k) : index[i]);
+    }
+}
+
+const NameHash* hash_for(const Name* names, const std::int32_t* index, std::int32_t lo, std::int32_t hi) {
+    if (lo != 1) return nullptr;
+    for (const NameHash& h : hashes)
+        if (h.index == index && h.names == names && h.k == hi) return &h;
+    return nullptr;
+}
+
 }  // namespace
 
 void SORT(std::int32_t k, const Name* names, std::int32_t* index) {
@@ -51,32 +134,31 @@ void SORT(std::int32_t k, const Name* names, std::int32_t* index) {
     bool duplicates = false;
     for (std::int32_t i = 1; i < k && !duplicates; ++i)
         duplicates = names[index[i]] == names[index[i + 1]];
-    if (!duplicates) return;
-    // Equal names: their order is the one the exchange sort leaves.
-    for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
-    diminishing_gap_sort(k, names, index);
-    for (std::int32_t i = 1; i < k; ++i)
-        if (names[index[i]] == names[index[i + 1]]) say(" sort : duplicate entry ");
+    if (duplicates) {
+        // Equal names: their order is the one the exchange sort leaves.
+        for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
+        diminishing_gap_sort(k, names, index);
+        for (std::int32_t i = 1; i < k; ++i)
+            if (names[index[i]] == names[index[i + 1]]) say(" sort : duplicate entry ");
+    }
+    build_hash(k, names, index);
 }
 
 void SEARCH(Name key, const Name* names, const std::int32_t* index, std::int32_t lo, std::int32_t hi,
             std::int32_t& result) {
     result = 0;
     if (key == blank_name) return;
-    while (lo < hi) {
-        const std::int32_t mid = (lo + hi) / 2;
-        const Name name = names[index[mid]];
-        if (key < name) {
-            hi = std::min(hi - 1, mid);
-        } else if (key == name) {
-            result = index[mid];
+    const NameHash* hash = hash_for(names, index, lo, hi);
+    if (!hash) {
+        result = binary_search(key, names, index, lo, hi);
+        return;
+    }
+    for (std::uint32_t at = bucket(key, hash->mask); hash->slots[at] != 0; at = (at + 1) & hash->mask) {
+        if (hash->keys[at] == key) {
+            result = hash->slots[at];
             return;
-        } else {
-            lo = std::max(lo + 1, mid);
         }
     }
-    if (hi < lo) return;
-    if (names[index[lo]] == key) result = index[lo];
 }
 
 }  // namespace lpstage

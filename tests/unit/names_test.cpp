@@ -38,6 +38,20 @@ std::vector<std::int32_t> reference_sort(const std::vector<Name>& names) {
     return index;
 }
 
+// The binary search step by step, as a reference.
+std::int32_t reference_search(Name key, const std::vector<Name>& names, const std::vector<std::int32_t>& index) {
+    if (key == lpstage::blank_name) return 0;
+    std::int32_t lo = 1, hi = static_cast<std::int32_t>(names.size()) - 1;
+    while (lo < hi) {
+        const std::int32_t mid = (lo + hi) / 2;
+        if (key < names[index[mid]]) hi = std::min(hi - 1, mid);
+        else if (key == names[index[mid]]) return index[mid];
+        else lo = std::max(lo + 1, mid);
+    }
+    if (hi < lo) return 0;
+    return names[index[lo]] == key ? index[lo] : 0;
+}
+
 std::int32_t search(Name key, const std::vector<Name>& names, const std::vector<std::int32_t>& index) {
     std::int32_t result = -1;
     lpstage::SEARCH(key, names.data(), index.data(), 1, static_cast<std::int32_t>(names.size()) - 1,
@@ -116,14 +130,11 @@ TEST(Search, AnswersWhatTheBinarySearchFinds) {
             for (int probe = 0; probe < alphabet + 3 && probe < 60; ++probe) {
                 const Name key = numbered_name(probe);
                 const std::int32_t found = search(key, names, index);
+                ASSERT_EQ(found, reference_search(key, names, index))
+                    << "k=" << k << " alphabet=" << alphabet << " probe " << probe;
                 bool present = false;
                 for (int i = 1; i <= k; ++i) present |= names[i] == key;
-                if (!present) {
-                    EXPECT_EQ(found, 0);
-                    continue;
-                }
-                ASSERT_GT(found, 0);
-                EXPECT_EQ(names[found], key);
+                EXPECT_EQ(found != 0, present);
             }
         }
     }
