@@ -12,17 +12,30 @@
 
 namespace lpx {
 
+// A sparse array here owns no entries: the copy operations into it lend it
+// the module's own tables, which outlive the array (it is written and freed
+// before the writer returns), so the largest variable is never copied. Its
+// data addresses are therefore only targets for those copies.
 struct mxArray {
     bool sparse = false;
     bool text = false;
     std::int32_t rows = 0, cols = 0;
-    std::vector<double> pr;
-    std::vector<std::int32_t> ir, jc;   // sparse row indices and column starts
+    std::vector<double> pr;             // full arrays
     std::string chars;                  // text, column by column
     std::string name;
+    // Sparse: what the copies lent, and the addresses that stand for its parts.
+    const double* lent_pr = nullptr;
+    const std::int32_t* lent_ir = nullptr;
+    const std::int32_t* lent_jc = nullptr;
+    double pr_target = 0;
+    std::int32_t ir_target = 0, jc_target = 0;
 };
 
 std::string* console_capture = nullptr;
+
+namespace {
+mxArray* lending = nullptr;  // the sparse array being filled
+}  // namespace
 
 void mexPrintf(const char* text, std::size_t length) {
     if (console_capture) console_capture->append(text, length);
@@ -55,36 +68,43 @@ mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax
     array->sparse = true;
     array->rows = rows;
     array->cols = cols;
-    array->pr.resize(static_cast<std::size_t>(nzmax));
-    array->ir.resize(static_cast<std::size_t>(nzmax));
-    array->jc.resize(static_cast<std::size_t>(cols) + 1);
+    (void)nzmax;
+    lending = array;
     return array;
 }
 
-double* mxGetPr(mxArray* array) { return array->pr.data(); }
-mwIndex* mxGetIr(mxArray* array) { return reinterpret_cast<mwIndex*>(array->ir.data()); }
-mwIndex* mxGetJc(mxArray* array) { return reinterpret_cast<mwIndex*>(array->jc.data()); }
+double* mxGetPr(mxArray* array) { return array->sparse ? &array->pr_target : array->pr.data(); }
+mwIndex* mxGetIr(mxArray* array) { return reinterpret_cast<mwIndex*>(&array->ir_target); }
+mwIndex* mxGetJc(mxArray* array) { return reinterpret_cast<mwIndex*>(&array->jc_target); }
 
 void mxCopyReal8ToPtr(const double* from, double* to, std::int32_t count) {
-    if (count > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(count));
+    if (lending && to == &lending->pr_target) lending->lent_pr = from;
+    else if (count > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(count));
 }
 
-void mxCopyInteger4ToPtr(const std::int32_t* from, mwIndex* to, std::int32_t count) {
-    if (count > 0) std::memcpy(to, from, sizeof(std::int32_t) * static_cast<std::size_t>(count));
+void mxCopyInteger4ToPtr(const std::int32_t* from, mwIndex* to, std::int32_t) {
+    if (lending && to == reinterpret_cast<mwIndex*>(&lending->ir_target)) lending->lent_ir = from;
+    if (lending && to == reinterpret_cast<mwIndex*>(&lending->jc_target)) lending->lent_jc = from;
 }
 
 void mxSetName(mxArray* array, const char* name) { array->name = name; }
-void mxFreeMatrix(mxArray* array) { delete array; }
+void mxFreeMatrix(mxArray* array) {
+    if (array == lending) lending = nullptr;
+    delete array;
+}
 
 int matPutMatrix(MATFile* file, const mxArray* array) {
     if (!array->sparse)
         return mat_put_full(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
                             static_cast<std::size_t>(array->cols), array->pr.data());
     // Indices are never negative: the 32-bit values are the unsigned ones.
+    static const std::int32_t no_entries[1] = {0};
+    const std::int32_t* jc = array->lent_jc ? array->lent_jc : no_entries;
+    if (!array->lent_jc && array->cols != 0) return 1;  // never filled
     return mat_put_sparse(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
-                          static_cast<std::size_t>(array->cols), array->pr.data(),
-                          reinterpret_cast<const std::uint32_t*>(array->ir.data()),
-                          reinterpret_cast<const std::uint32_t*>(array->jc.data()));
+                          static_cast<std::size_t>(array->cols), array->lent_pr,
+                          reinterpret_cast<const std::uint32_t*>(array->lent_ir),
+                          reinterpret_cast<const std::uint32_t*>(jc));
 }
 
 mxArray* make_text(const std::string& text) {
