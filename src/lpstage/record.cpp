@@ -136,11 +136,15 @@ bool read_value(const char* field, const char* columns, double& value) {
 
 }  // namespace
 
+// Powers of ten that doubles hold exactly.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 NumberRead read_number(const char* field, double& value) {
     // Blanks count for nothing; what remains is [sign] digits with at most one
     // point, then an optional exponent: E, e, D or d with an optionally signed
     // integer, or a sign directly followed by an integer.
-    char text[16];
+    char text[12];
     std::size_t length = 0;
     for (int i = 0; i < 12; ++i)
         if (field[i] != ' ') text[length++] = field[i];
@@ -152,9 +156,17 @@ NumberRead read_number(const char* field, double& value) {
     const bool negative = text[0] == '-';
     if (text[0] == '+' || text[0] == '-') ++pos;
     const std::size_t mantissa_start = pos;
-    std::size_t digits = 0, points = 0;
-    for (; pos < length && (is_digit(text[pos]) || text[pos] == '.'); ++pos)
-        text[pos] == '.' ? ++points : ++digits;
+    std::size_t digits = 0, points = 0, fraction_digits = 0;
+    std::uint64_t mantissa = 0;  // at most 12 digits: exact
+    for (; pos < length && (is_digit(text[pos]) || text[pos] == '.'); ++pos) {
+        if (text[pos] == '.') {
+            ++points;
+            continue;
+        }
+        ++digits;
+        if (points) ++fraction_digits;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+    }
     if (digits == 0 || points > 1) return NumberRead::not_a_number;
     const std::size_t mantissa_end = pos;
     long exponent = 0;
@@ -167,11 +179,21 @@ NumberRead read_number(const char* field, double& value) {
         if (pos == length) return NumberRead::not_a_number;
         for (; pos < length; ++pos) {
             if (!is_digit(text[pos])) return NumberRead::not_a_number;
-            exponent = exponent * 10 + (text[pos] - '0');  // at most 11 digits fit the field
+            exponent = exponent * 10 + (text[pos] - '0');  // at most 10 digits fit the field
         }
         if (exponent_negative) exponent = -exponent;
     }
-    // Rewritten in the form from_chars takes: [-]digits[.digits]e[-]digits.
+    // The mantissa is exact, and so is a power of ten up to 1e22: one
+    // multiplication or division of the two is correctly rounded.
+    const long scale = exponent - static_cast<long>(fraction_digits);
+    if (scale >= -22 && scale <= 22) {
+        const double m = static_cast<double>(mantissa);
+        const double absolute = scale < 0 ? m / exact_powers[-scale] : m * exact_powers[scale];
+        value = negative ? -absolute : absolute;
+        return NumberRead::ok;
+    }
+    // Otherwise from_chars finds the nearest double, from the number rewritten
+    // in its form: [-]digits[.digits]e[-]digits.
     char normal[48];
     std::size_t out = 0;
     if (negative) normal[out++] = '-';

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <cstdlib>
 #include <string>
 
 #include "lpstage/record.h"
@@ -77,6 +79,50 @@ TEST(NumberField, OnlyItsTwelveColumnsCount) {
     double value = 0;
     EXPECT_EQ(read_number(text, value), NumberRead::ok);
     EXPECT_EQ(value, 123456789012.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NumberField, EveryFormReadsAsTheNearestDouble) {
+    // Random fields of every shape, checked against strtod on the same number
+    // written in C's own form.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> digit(0, 9), count(1, 9), exponent(-330, 330), form(0, 5);
+    for (int n = 0; n < 200000; ++n) {
+        std::string mantissa;
+        const int total = count(rng);
+        const int point = std::uniform_int_distribution<int>(-1, total)(rng);
+        for (int i = 0; i < total; ++i) {
+            if (i == point) mantissa += '.';
+            mantissa += static_cast<char>('0' + digit(rng));
+        }
+        const bool negative = digit(rng) < 3;
+        std::string c_form = (negative ? "-" : "") + mantissa;
+        std::string field = c_form;
+        const int which = form(rng);
+        if (which > 0 && field.size() < 8) {
+            const int e = exponent(rng) % (which == 1 ? 30 : 330);
+            const std::string digits = std::to_string(std::abs(e));
+            const std::string sign = e < 0 ? "-" : "+", minus = e < 0 ? "-" : "";
+            const char* marks[] = {"", "E", "d", "e", "D", ""};
+            field += marks[which];
+            field += which >= 3 ? sign : minus;
+            field += digits;
+            c_form += 'e';
+            c_form += minus;
+            c_form += digits;
+        }
+        if (field.size() > 12) continue;
+        const std::string padded = std::string(12 - field.size(), ' ') + field;
+        double value = 0;
+        ASSERT_EQ(read_number(padded.c_str(), value), std::abs(std::strtod(c_form.c_str(), nullptr)) > 1.7976931348623157e308
+                                                          ? NumberRead::too_large : NumberRead::ok) << padded;
+        if (value == 0 && std::strtod(c_form.c_str(), nullptr) == 0) continue;
+        if (std::isinf(std::strtod(c_form.c_str(), nullptr))) continue;
+        ASSERT_TRUE(same_bits(value, std::strtod(c_form.c_str(), nullptr))) << padded << " read as " << value;
+    }
 }
 
 }  // namespace
