@@ -37,5 +37,12 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	tests/fuzz/run.sh build-fuzz/fuzz_reading $(FUZZ_SECONDS)
 
+# Times the whole job against CoinMpsIO and GLPK merely reading the same files.
+bench:
+	@scripts/install-deps.sh bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLPSTAGE_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target lpstage bench_peers
+	$(PYTHON) bench/run.py $(BUILD)
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

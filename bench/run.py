@@ -27,7 +27,9 @@ NETLIB = HERE.parent.parent / "shared" / "data" / "netlib"
 def run(argv):
     """Wall seconds, peak RSS in MiB, stdout; fails on a nonzero exit."""
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # close_fds=False lets Python spawn without copying itself, so that the
+    # child's peak memory is its own.
+    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, close_fds=False)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
@@ -61,8 +63,12 @@ def prepare(build, rounds):
 
 
 def entries(root):
-    import scipy.io
-    return scipy.io.loadmat(root / "tmp" / "default.mat", variable_names=["A"])["A"].nnz
+    """A's entries, read in a process of its own: loading scipy here would
+    swell this process, and with it the peak memory its children report."""
+    code = ("import scipy.io, sys; print(scipy.io.loadmat(sys.argv[1], variable_names=['A'])['A'].nnz)")
+    out = subprocess.run(["/usr/bin/python3", "-c", code, root / "tmp" / "default.mat"],
+                         check=True, capture_output=True, text=True).stdout
+    return int(out)
 
 
 def main():
