@@ -81,6 +81,28 @@ odd = [tempname() ' ä b'];
 mkdir(odd); mkdir([odd '/tmp']); copyfile(afiro, [odd '/tmp/in.mps']);
 check(staged(odd) == 0 && exist([odd '/tmp/default.mat'], 'file'), 'a root with blanks and non-ASCII bytes');
 
+% An empty argument reads "/tmp/in.mps" (unless someone left one there).
+if ~exist('/tmp/in.mps', 'file')
+  trail = evalc('s = lpstage(char(zeros(1, 0)));');
+  check(s == -1 && ~isempty(strfind(trail, 'cannot open input file /tmp/in.mps ')), 'an empty argument');
+end
+
+% Every byte of the NAME line comes back as one character of its code, in
+% Octave (its own encoding of them, turned back with unicode2native) and in
+% scipy (read with uint16_codec="latin1").
+bytes = setdiff(1:255, [10 13]);
+name_root = scratch_root();
+f = fopen([name_root '/tmp/in.mps'], 'w');
+fwrite(f, ['NAME  ' char(bytes(1:74)) "\nROWS\n N  COST\nCOLUMNS\nRHS\nENDATA\n"]);
+fclose(f);
+check(staged(name_root) == 0, 'a NAME line of all bytes');
+got = load([name_root '/tmp/default.mat']);
+check(isequal(double(unicode2native(got.NAME, 'latin1')), [double('NAME  ') bytes(1:74)]), 'NAME bytes in Octave');
+script = ['import scipy.io, sys; d = scipy.io.loadmat(sys.argv[1], uint16_codec="latin1"); ' ...
+          'print(" ".join(str(ord(ch)) for ch in d["NAME"][0]))'];
+[rc, out] = system(sprintf('/usr/bin/python3 -c ''%s'' %s/tmp/default.mat', script, name_root));
+check(rc == 0 && isequal(str2num(out), [double('NAME  ') bytes(1:74)]), 'NAME bytes in scipy');
+
 % What load gives back.
 load([root '/tmp/default.mat']);
 check(ischar(NAME) && isequal(size(NAME), [1 80]) && strncmp(NAME, 'NAME          AFIRO', 19), 'NAME');

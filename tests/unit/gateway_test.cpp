@@ -46,6 +46,13 @@ TEST(Gateway, UsesThePrefixAsWritten) {
     EXPECT_EQ(std::string(name), longest + "/tmp/default.mat");
 }
 
+TEST(Gateway, AnEmptyArgumentReadsTmpInMps) {
+    if (exists("/tmp/in.mps")) GTEST_SKIP() << "/tmp/in.mps exists on this machine";
+    const Call call = stage("");
+    EXPECT_EQ(call.status, -1);
+    EXPECT_EQ(call.trail, " rdmps : cannot open input file /tmp/in.mps : No such file or directory STATUS NONZERO");
+}
+
 TEST(Gateway, AnswersMinusOneForAStoppedReading) {
     TempRoot dir;
     const Call call = stage(dir.root + " with blanks \xC3\xA9");
