@@ -63,76 +63,53 @@ void expect_stop(const Shape& shape, const std::string& message) {
     EXPECT_FALSE(exists(dir.output()));
 }
 
-TEST(Limits, Rows) {
-    TempRoot dir;
-    Shape shape;
-    shape.e_rows = 59'999;
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.m, 59'999);
-    shape.extra_rows = 1;  // an N line counts as well
-    expect_stop(shape, " NAME done  rdmps : too many rows. ");
+// Each capacity: a file that uses it exactly is taken, and the same file with
+// one more row, column, entry or pair stops with the limit's message.
+struct Edge {
+    const char* what;
+    Shape at_capacity;
+    std::int32_t (*used)();
+    std::int32_t capacity;
+    Shape one_more;
+    const char* message;
+};
+
+Shape shape(int g_rows, int e_rows, int extra_rows, int columns, int per_column, int free) {
+    Shape s;
+    s.g_rows = g_rows;
+    s.e_rows = e_rows;
+    s.extra_rows = extra_rows;
+    s.columns = columns;
+    s.per_column = per_column;
+    s.free = free;
+    return s;
 }
 
-TEST(Limits, Columns) {
-    TempRoot dir;
-    Shape shape;
-    shape.g_rows = 1;
-    shape.columns = 119'999;  // and one slack column
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.n, 120'000);
-    shape.columns = 120'000;
-    expect_stop(shape, " ROWS done  rdmps : too many columns. limit = ");
-}
-
-TEST(Limits, Entries) {
-    TempRoot dir;
-    Shape shape;
-    shape.e_rows = 2'000;
-    shape.columns = 900;
-    shape.per_column = 2'000;
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.nz, 1'800'000);
-    shape.g_rows = 1;  // its slack entry is one more
-    shape.e_rows = 1'999;
-    expect_stop(shape, " ROWS done  rdmps : too many matrix entries. ");
-}
-
-TEST(Limits, FreePairs) {
-    TempRoot dir;
-    Shape shape;
-    shape.e_rows = 1;
-    shape.columns = 5'001;
-    shape.free = 5'000;
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.nfree, 10'000);
-    shape.free = 5'001;
-    expect_stop(shape, " RANGES done  rdmps : too many free variables. ");
-}
-
-TEST(Limits, SplitColumnsCountAsColumns) {
-    TempRoot dir;
-    Shape shape;
-    shape.e_rows = 1;
-    shape.columns = 115'000;
-    shape.free = 5'000;
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.n, 120'000);
-    shape.columns = 115'001;
-    expect_stop(shape, " RANGES done  rdmps : too many columns. limit = ");
-}
-
-TEST(Limits, CopiedEntriesCountAsEntries) {
-    TempRoot dir;
-    Shape shape;
-    shape.e_rows = 2'000;
-    shape.columns = 899;
-    shape.per_column = 2'000;  // 1,798,000 entries
-    shape.free = 1;            // copies 2,000 more
-    EXPECT_EQ(run(dir, shape).status, 0);
-    EXPECT_EQ(lp.nz, 1'800'000);
-    shape.g_rows = 1;
-    shape.e_rows = 1'999;
-    expect_stop(shape, " RANGES done  rdmps : too many matrix entries. ");
+TEST(Limits, EachCapacityIsTakenAndOneMoreStops) {
+    const Edge edges[] = {
+        // An N line counts against the row limit while it is read.
+        {"rows", shape(0, 59'999, 0, 0, 1, 0), [] { return lp.m; }, 59'999,
+         shape(0, 59'999, 1, 0, 1, 0), " NAME done  rdmps : too many rows. "},
+        // The slack column of the G row counts as a column.
+        {"columns", shape(1, 0, 0, 119'999, 1, 0), [] { return lp.n; }, 120'000,
+         shape(1, 0, 0, 120'000, 1, 0), " ROWS done  rdmps : too many columns. limit = "},
+        // The slack entry of the G row counts as an entry.
+        {"entries", shape(0, 2'000, 0, 900, 2'000, 0), [] { return lp.nz; }, 1'800'000,
+         shape(1, 1'999, 0, 900, 2'000, 0), " ROWS done  rdmps : too many matrix entries. "},
+        {"free pairs", shape(0, 1, 0, 5'001, 1, 5'000), [] { return lp.nfree; }, 10'000,
+         shape(0, 1, 0, 5'001, 1, 5'001), " RANGES done  rdmps : too many free variables. "},
+        {"split columns", shape(0, 1, 0, 115'000, 1, 5'000), [] { return lp.n; }, 120'000,
+         shape(0, 1, 0, 115'001, 1, 5'000), " RANGES done  rdmps : too many columns. limit = "},
+        // 1,798,000 entries, and the split copies 2,000 more.
+        {"copied entries", shape(0, 2'000, 0, 899, 2'000, 1), [] { return lp.nz; }, 1'800'000,
+         shape(1, 1'999, 0, 899, 2'000, 1), " RANGES done  rdmps : too many matrix entries. "},
+    };
+    for (const Edge& edge : edges) {
+        TempRoot dir;
+        EXPECT_EQ(run(dir, edge.at_capacity).status, 0) << edge.what;
+        EXPECT_EQ(edge.used(), edge.capacity) << edge.what;
+        expect_stop(edge.one_more, edge.message);
+    }
 }
 
 }  // namespace
