@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -97,23 +96,6 @@ bool fetch_line() {
 
 bool matches(const char* word, int nchar) { return std::memcmp(line, word, nchar) == 0; }
 
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
-
-// Position of the first significant digit as a power of ten, from the
-// mantissa digits and the exponent: tells an underflow from an overflow.
-long magnitude(const char* mantissa, std::size_t length, long exponent) {
-    long integer_digits = 0;
-    while (integer_digits < static_cast<long>(length) && mantissa[integer_digits] != '.')
-        ++integer_digits;
-    long place = integer_digits - 1;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (mantissa[i] == '.') continue;
-        if (mantissa[i] != '0') return place + exponent;
-        --place;
-    }
-    return 0;
-}
-
 void report_field(const char* problem, const char* columns, const char* field) {
     char shown[13];
     for (int i = 0; i < 12; ++i) {
@@ -135,84 +117,6 @@ bool read_value(const char* field, const char* columns, double& value) {
 }
 
 }  // namespace
-
-// Powers of ten that doubles hold exactly.
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-NumberRead read_number(const char* field, double& value) {
-    // Blanks count for nothing; what remains is [sign] digits with at most one
-    // point, then an optional exponent: E, e, D or d with an optionally signed
-    // integer, or a sign directly followed by an integer.
-    char text[12];
-    std::size_t length = 0;
-    for (int i = 0; i < 12; ++i)
-        if (field[i] != ' ') text[length++] = field[i];
-    if (length == 0) {
-        value = 0;
-        return NumberRead::ok;
-    }
-    std::size_t pos = 0;
-    const bool negative = text[0] == '-';
-    if (text[0] == '+' || text[0] == '-') ++pos;
-    const std::size_t mantissa_start = pos;
-    std::size_t digits = 0, points = 0, fraction_digits = 0;
-    std::uint64_t mantissa = 0;  // at most 12 digits: exact
-    for (; pos < length && (is_digit(text[pos]) || text[pos] == '.'); ++pos) {
-        if (text[pos] == '.') {
-            ++points;
-            continue;
-        }
-        ++digits;
-        if (points) ++fraction_digits;
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
-    }
-    if (digits == 0 || points > 1) return NumberRead::not_a_number;
-    const std::size_t mantissa_end = pos;
-    long exponent = 0;
-    if (pos < length) {
-        const char mark = text[pos];
-        if (mark == 'E' || mark == 'e' || mark == 'D' || mark == 'd') ++pos;
-        else if (mark != '+' && mark != '-') return NumberRead::not_a_number;
-        bool exponent_negative = false;
-        if (pos < length && (text[pos] == '+' || text[pos] == '-')) exponent_negative = text[pos++] == '-';
-        if (pos == length) return NumberRead::not_a_number;
-        for (; pos < length; ++pos) {
-            if (!is_digit(text[pos])) return NumberRead::not_a_number;
-            exponent = exponent * 10 + (text[pos] - '0');  // at most 10 digits fit the field
-        }
-        if (exponent_negative) exponent = -exponent;
-    }
-    // The mantissa is exact, and so is a power of ten up to 1e22: one
-    // multiplication or division of the two is correctly rounded.
-    const long scale = exponent - static_cast<long>(fraction_digits);
-    if (scale >= -22 && scale <= 22) {
-        const double m = static_cast<double>(mantissa);
-        const double absolute = scale < 0 ? m / exact_powers[-scale] : m * exact_powers[scale];
-        value = negative ? -absolute : absolute;
-        return NumberRead::ok;
-    }
-    // Otherwise from_chars finds the nearest double, from the number rewritten
-    // in its form: [-]digits[.digits]e[-]digits.
-    char normal[48];
-    std::size_t out = 0;
-    if (negative) normal[out++] = '-';
-    if (text[mantissa_start] == '.') normal[out++] = '0';
-    for (std::size_t i = mantissa_start; i < mantissa_end; ++i) normal[out++] = text[i];
-    normal[out++] = 'e';
-    const char* last = std::to_chars(normal + out, normal + sizeof normal, exponent).ptr;
-    double parsed = 0;
-    auto result = std::from_chars(normal, last, parsed, std::chars_format::scientific);
-    if (result.ec == std::errc::result_out_of_range) {
-        if (magnitude(text + mantissa_start, mantissa_end - mantissa_start, exponent) >= 0)
-            return NumberRead::too_large;
-        parsed = negative ? -0.0 : 0.0;  // nearer to zero than any double
-    } else if (result.ec != std::errc() || result.ptr != last) {
-        return NumberRead::not_a_number;
-    }
-    value = parsed;
-    return NumberRead::ok;
-}
 
 bool open_input(const char* name) {
     std::snprintf(input_name, sizeof input_name, "%s", name);

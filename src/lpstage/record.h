@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "lpstage/model.h"
+#include "lpstage/number.h"
 
 namespace lpstage {
 
@@ -22,10 +23,6 @@ struct MpsRecord {
 };
 
 extern MpsRecord rec;
-
-// Reading a number field of 12 columns.
-enum class NumberRead { ok, not_a_number, too_large };
-NumberRead read_number(const char* field, double& value);
 
 // Opens the named file for reading; prints why not and answers false if it
 // cannot be opened.

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "lpstage/record.h"
+#include "lpstage/number.h"
 #include "support.h"
 
 using lpstage::NumberRead;
