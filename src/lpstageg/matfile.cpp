@@ -9,6 +9,7 @@
 #include "lpstageg/matfile.h"
 
 #include <matio.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,17 @@ int put(MATFile* file, matvar_t* var, std::uint64_t bytes) {
 }
 
 bool usable(MATFile* file) { return file && file->mat && !file->failed; }
+
+// libmatio does not say why a file came out short; one more byte written to
+// it meets the same refusal (a full disk, a file size limit) and tells.
+std::string why_short(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int err = 0;
+    if (fd < 0) err = errno;
+    else if (::write(fd, "", 1) != 1) err = errno;
+    if (fd >= 0) ::close(fd);
+    return err ? std::strerror(err) : "the file system took only part of it";
+}
 
 }  // namespace
 
@@ -167,7 +179,7 @@ int matClose(MATFile* file) {
         if (::stat(file->temp.c_str(), &st) != 0)
             fail(file, reason("cannot complete", file->name, errno));
         else if (static_cast<std::uint64_t>(st.st_size) != file->size)
-            fail(file, "cannot write " + file->name + ": the file system took only part of it");
+            fail(file, "cannot write " + file->name + ": " + why_short(file->temp));
     }
     if (!file->failed && std::rename(file->temp.c_str(), file->name.c_str()) != 0)
         fail(file, reason("cannot replace", file->name, errno));

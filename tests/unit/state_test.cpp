@@ -167,8 +167,9 @@ TEST(EdgeInput, AFullDiskIsAFailedWriteThatKeepsTheEarlierFile) {
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(report.substr(0, 3), "-1|") << report;
-    EXPECT_NE(report.find(" reading done  lpstage : cannot "), std::string::npos) << report;
-    EXPECT_NE(report.find(dir.output()), std::string::npos) << report;
+    EXPECT_NE(report.find(" reading done  lpstage : cannot write " + dir.output() + ": File too large "),
+              std::string::npos)
+        << report;
     EXPECT_EQ(report.find(" lpstage done "), std::string::npos);
     EXPECT_TRUE(read_file(dir.output()) == before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp"), {}), 2);
