@@ -2,6 +2,7 @@
 // column name, its entries in row order, its cost from the objective row; at
 // the end the slack and structural column name indexes.
 
+#include <algorithm>
 #include <utility>
 
 #include "lpstage/console.h"
@@ -30,6 +31,29 @@ Stop add_entry(Name row_name, double value) {
     return Stop::none;
 }
 
+// A column whose rows are distinct has one ascending order, which any sort
+// finds: sorted here in n log n when that is so, else left as it was.
+struct Entry {
+    std::int32_t row;
+    double value;
+};
+Entry column_entries[max_rows];
+
+bool sort_distinct_rows(std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
+    const std::int32_t length = last - first + 1;
+    if (length > max_rows) return false;  // then a row repeats
+    for (std::int32_t i = 0; i < length; ++i) column_entries[i] = {rowind[first + i], aval[first + i]};
+    std::sort(column_entries, column_entries + length,
+              [](const Entry& a, const Entry& b) { return a.row < b.row; });
+    for (std::int32_t i = 1; i < length; ++i)
+        if (column_entries[i].row == column_entries[i - 1].row) return false;
+    for (std::int32_t i = 0; i < length; ++i) {
+        rowind[first + i] = column_entries[i].row;
+        aval[first + i] = column_entries[i].value;
+    }
+    return true;
+}
+
 void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval); }
 
 }  // namespace
@@ -37,6 +61,9 @@ void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.ro
 void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
             double* aval) {
     unsorted = false;
+    // The selection sort is needed only where a row repeats: for its
+    // messages and for the order it leaves the equal rows in.
+    if (last > first && sort_distinct_rows(first, last, rowind, aval)) return;
     for (std::int32_t i = first; i <= last; ++i) {
         std::int32_t k = i;
         for (std::int32_t j = i + 1; j <= last; ++j) {

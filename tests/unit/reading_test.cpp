@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "lpstage/model.h"
 #include "lpstage/sections.h"
@@ -225,6 +229,48 @@ TEST(Columns, SelectionSortReportsEveryEqualRowItMeets) {
     EXPECT_EQ(trail, message + message);
     EXPECT_EQ((std::vector<int>{rowind[1], rowind[2], rowind[3]}), (std::vector<int>{3, 5, 5}));
     EXPECT_EQ((std::vector<double>{aval[1], aval[2], aval[3]}), (std::vector<double>{3, 2, 1}));
+}
+
+TEST(Columns, SortsEveryColumnAsTheSelectionSortDoes) {
+    // Random columns, with and without repeated rows, against the selection
+    // sort step by step: the same order, values and messages.
+    std::mt19937 rng(3);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int length = std::uniform_int_distribution<int>(0, 300)(rng);
+        const int rows = trial % 2 ? 1000 : 40;  // few rows: repeats
+        std::vector<std::int32_t> rowind(length + 1), expected_rows;
+        std::vector<double> aval(length + 1), expected_values;
+        for (int i = 1; i <= length; ++i) {
+            rowind[i] = std::uniform_int_distribution<int>(1, rows)(rng);
+            aval[i] = i;
+        }
+        if (trial % 4 == 1) {  // distinct rows
+            std::vector<std::int32_t> pool(rows);
+            std::iota(pool.begin(), pool.end(), 1);
+            std::shuffle(pool.begin(), pool.end(), rng);
+            for (int i = 1; i <= length; ++i) rowind[i] = pool[i - 1];
+        }
+        expected_rows = rowind;
+        expected_values = aval;
+        int messages = 0;
+        for (int i = 1; i <= length; ++i) {
+            int k = i;
+            for (int j = i + 1; j <= length; ++j) {
+                if (expected_rows[j] == expected_rows[k]) ++messages;
+                if (expected_rows[j] < expected_rows[k]) k = j;
+            }
+            std::swap(expected_rows[i], expected_rows[k]);
+            std::swap(expected_values[i], expected_values[k]);
+        }
+        bool unsorted = true;
+        std::string trail;
+        lpx::console_capture = &trail;
+        lpstage::SRTCOL(unsorted, 1, length, rowind.data(), aval.data());
+        lpx::console_capture = nullptr;
+        ASSERT_EQ(rowind, expected_rows) << "trial " << trial;
+        ASSERT_EQ(aval, expected_values) << "trial " << trial;
+        ASSERT_EQ(trail.size(), messages * std::string(" srtcol : duplicate entries for column ").size());
+    }
 }
 
 TEST(Columns, WritesARowGivenTwiceAsOneSummedEntry) {
