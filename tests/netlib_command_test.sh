@@ -7,9 +7,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tmp"
 passed=0; failed=0
-for source in "$netlib"/*.mps.gz; do
-  name=$(basename "$source" .mps.gz)
-  gzip -dc "$source" > "$work/tmp/in.mps"
+for source in "$netlib"/*.mps.gz "$netlib"/*.mps; do
+  [ -e "$source" ] || continue
+  name=$(basename "${source%.gz}" .mps)
+  gzip -dcf "$source" > "$work/tmp/in.mps"
   if "$command" "$work" > "$work/trail" && cp "$work/tmp/default.mat" "$work/first.mat" &&
      "$command" "$work" > /dev/null && cmp -s "$work/first.mat" "$work/tmp/default.mat"; then
     passed=$((passed + 1))

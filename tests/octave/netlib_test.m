@@ -9,6 +9,7 @@ data = getenv('LPSTAGE_NETLIB');
 command = getenv('LPSTAGE_COMMAND');
 work = getenv('LPSTAGE_WORK');
 printf('# problems from %s\n', data);
+if ~isempty(getenv('LPSTAGE_NETLIB_NOTE')), printf('# %s\n', getenv('LPSTAGE_NETLIB_NOTE')); end
 
 function bytes = file_bytes(path)
   f = fopen(path, 'r'); bytes = fread(f, Inf, 'uint8=>uint8'); fclose(f);
@@ -38,11 +39,12 @@ for k = 2:numel(lines)
   problem = fields{1};
   optimum = str2double(fields{2});
   source = sprintf('%s/%s.mps.gz', data, problem);
+  if ~exist(source, 'file'), source = sprintf('%s/%s.mps', data, problem); end
   if ~exist(source, 'file'), continue; end
   root = sprintf('%s/octave/%s', work, problem);
   alone = sprintf('%s/command/%s', work, problem);
   mkdir([root '/tmp']); mkdir([alone '/tmp']);
-  system(sprintf('gzip -dc %s > %s/tmp/in.mps', source, root));
+  system(sprintf('gzip -dcf %s > %s/tmp/in.mps', source, root));
   copyfile([root '/tmp/in.mps'], [alone '/tmp/in.mps']);
 
   trail = evalc('s = lpstage(root);');
