@@ -97,14 +97,12 @@ int matPutMatrix(MATFile* file, const mxArray* array) {
     if (!array->sparse)
         return mat_put_full(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
                             static_cast<std::size_t>(array->cols), array->pr.data());
+    if (!array->lent_jc) return 1;  // never filled
     // Indices are never negative: the 32-bit values are the unsigned ones.
-    static const std::int32_t no_entries[1] = {0};
-    const std::int32_t* jc = array->lent_jc ? array->lent_jc : no_entries;
-    if (!array->lent_jc && array->cols != 0) return 1;  // never filled
     return mat_put_sparse(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
                           static_cast<std::size_t>(array->cols), array->lent_pr,
                           reinterpret_cast<const std::uint32_t*>(array->lent_ir),
-                          reinterpret_cast<const std::uint32_t*>(jc));
+                          reinterpret_cast<const std::uint32_t*>(array->lent_jc));
 }
 
 mxArray* make_text(const std::string& text) {

@@ -36,14 +36,11 @@ std::string generate(const Shape& s) {
     for (int i = 1; i <= rows; ++i) text += (i <= s.g_rows ? " G  " : " E  ") + name('R', i) + "\n";
     for (int i = 0; i < s.extra_rows; ++i) text += " N  X\n";
     text += "COLUMNS\n";
-    int row = 0;
     for (int j = 1; j <= s.columns; ++j) {
-        for (int e = 0; e < s.per_column; e += 2) {
+        for (int e = 0, row = 0; e < s.per_column; e += 2, row += 2) {
             text += line("", name('C', j), name('R', row % rows + 1), "1",
                          e + 1 < s.per_column ? name('R', (row + 1) % rows + 1) : "", e + 1 < s.per_column ? "2" : "");
-            row += 2;
         }
-        row = 0;
     }
     text += "RHS\nBOUNDS\n";
     for (int j = 1; j <= s.free; ++j) text += line(" FR", "B", name('C', j));
@@ -74,37 +71,27 @@ struct Edge {
     const char* message;
 };
 
-Shape shape(int g_rows, int e_rows, int extra_rows, int columns, int per_column, int free) {
-    Shape s;
-    s.g_rows = g_rows;
-    s.e_rows = e_rows;
-    s.extra_rows = extra_rows;
-    s.columns = columns;
-    s.per_column = per_column;
-    s.free = free;
-    return s;
-}
-
 TEST(Limits, EachCapacityIsTakenAndOneMoreStops) {
     const Edge edges[] = {
         // An N line counts against the row limit while it is read.
-        {"rows", shape(0, 59'999, 0, 0, 1, 0), [] { return lp.m; }, 59'999,
-         shape(0, 59'999, 1, 0, 1, 0), " NAME done  rdmps : too many rows. "},
+        {"rows", Shape{.e_rows = 59'999}, [] { return lp.m; }, 59'999,
+         Shape{.e_rows = 59'999, .extra_rows = 1}, " NAME done  rdmps : too many rows. "},
         // The slack column of the G row counts as a column.
-        {"columns", shape(1, 0, 0, 119'999, 1, 0), [] { return lp.n; }, 120'000,
-         shape(1, 0, 0, 120'000, 1, 0), " ROWS done  rdmps : too many columns. limit = "},
+        {"columns", Shape{.g_rows = 1, .columns = 119'999}, [] { return lp.n; }, 120'000,
+         Shape{.g_rows = 1, .columns = 120'000}, " ROWS done  rdmps : too many columns. limit = "},
         // The slack entry of the G row counts as an entry.
-        {"entries", shape(0, 2'000, 0, 900, 2'000, 0), [] { return lp.nz; }, 1'800'000,
-         shape(1, 1'999, 0, 900, 2'000, 0), " ROWS done  rdmps : too many matrix entries. "},
-        {"free pairs", shape(0, 1, 0, 5'001, 1, 5'000), [] { return lp.nfree; }, 10'000,
-         shape(0, 1, 0, 5'001, 1, 5'001), " RANGES done  rdmps : too many free variables. "},
-        {"split columns", shape(0, 1, 0, 115'000, 1, 5'000), [] { return lp.n; }, 120'000,
-         shape(0, 1, 0, 115'001, 1, 5'000), " RANGES done  rdmps : too many columns. limit = "},
+        {"entries", Shape{.e_rows = 2'000, .columns = 900, .per_column = 2'000}, [] { return lp.nz; }, 1'800'000,
+         Shape{.g_rows = 1, .e_rows = 1'999, .columns = 900, .per_column = 2'000}, " ROWS done  rdmps : too many matrix entries. "},
+        {"free pairs", Shape{.e_rows = 1, .columns = 5'001, .free = 5'000}, [] { return lp.nfree; }, 10'000,
+         Shape{.e_rows = 1, .columns = 5'001, .free = 5'001}, " RANGES done  rdmps : too many free variables. "},
+        {"split columns", Shape{.e_rows = 1, .columns = 115'000, .free = 5'000}, [] { return lp.n; }, 120'000,
+         Shape{.e_rows = 1, .columns = 115'001, .free = 5'000}, " RANGES done  rdmps : too many columns. limit = "},
         // 1,798,000 entries, and the split copies 2,000 more.
-        {"copied entries", shape(0, 2'000, 0, 899, 2'000, 1), [] { return lp.nz; }, 1'800'000,
-         shape(1, 1'999, 0, 899, 2'000, 1), " RANGES done  rdmps : too many matrix entries. "},
+        {"copied entries", Shape{.e_rows = 2'000, .columns = 899, .per_column = 2'000, .free = 1}, [] { return lp.nz; }, 1'800'000,
+         Shape{.g_rows = 1, .e_rows = 1'999, .columns = 899, .per_column = 2'000, .free = 1}, " RANGES done  rdmps : too many matrix entries. "},
     };
     for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.what);
         TempRoot dir;
         EXPECT_EQ(run(dir, edge.at_capacity).status, 0) << edge.what;
         EXPECT_EQ(edge.used(), edge.capacity) << edge.what;

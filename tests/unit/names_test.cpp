@@ -70,7 +70,7 @@ std::string sorted_messages(const std::vector<Name>& names, std::vector<std::int
 
 // "R" and the number, blank-padded to 8 characters.
 Name numbered_name(int number) {
-    char text[9];
+    char text[16];  // name_of reads the first 8
     std::snprintf(text, sizeof text, "R%-7d", number);
     return name_of(text);
 }
