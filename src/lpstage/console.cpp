@@ -8,7 +8,7 @@
 
 namespace lpstage {
 
-void say(const char* text) { lpx::mexPrintf(text, std::strlen(text)); }
+void say(const char* text) { host::mexPrintf(text, std::strlen(text)); }
 
 void sayf(const char* format, ...) {
     char text[1024];
@@ -18,7 +18,7 @@ void sayf(const char* format, ...) {
     va_end(args);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof text)) length = sizeof text - 1;
-    lpx::mexPrintf(text, static_cast<std::size_t>(length));
+    host::mexPrintf(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace lpstage

@@ -34,25 +34,25 @@ void merge_repeated_rows() {
     lp.nz = out;
 }
 
-bool put_column(lpx::MATFile* file, const char* name, const double* values, std::int32_t rows) {
-    lpx::mxArray* array = lpx::mxCreateFull(rows, 1, 0);
+bool put_column(host::MATFile* file, const char* name, const double* values, std::int32_t rows) {
+    host::mxArray* array = host::mxCreateFull(rows, 1, 0);
     if (!array) return false;
-    lpx::mxSetName(array, name);
-    lpx::mxCopyReal8ToPtr(values, lpx::mxGetPr(array), rows);
-    const bool written = lpx::matPutMatrix(file, array) == 0;
-    lpx::mxFreeMatrix(array);
+    host::mxSetName(array, name);
+    host::mxCopyReal8ToPtr(values, host::mxGetPr(array), rows);
+    const bool written = host::matPutMatrix(file, array) == 0;
+    host::mxFreeMatrix(array);
     return written;
 }
 
-bool put_matrix(lpx::MATFile* file) {
-    lpx::mxArray* array = lpx::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
+bool put_matrix(host::MATFile* file) {
+    host::mxArray* array = host::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
     if (!array) return false;
-    lpx::mxSetName(array, "A");
-    lpx::mxCopyReal8ToPtr(lp.aval + 1, lpx::mxGetPr(array), lp.nz);
-    lpx::mxCopyInteger4ToPtr(lp.rowind + 1, lpx::mxGetIr(array), lp.nz);
-    lpx::mxCopyInteger4ToPtr(lp.colstart + 1, lpx::mxGetJc(array), lp.n + 1);
-    const bool written = lpx::matPutMatrix(file, array) == 0;
-    lpx::mxFreeMatrix(array);
+    host::mxSetName(array, "A");
+    host::mxCopyReal8ToPtr(lp.aval + 1, host::mxGetPr(array), lp.nz);
+    host::mxCopyInteger4ToPtr(lp.rowind + 1, host::mxGetIr(array), lp.nz);
+    host::mxCopyInteger4ToPtr(lp.colstart + 1, host::mxGetJc(array), lp.n + 1);
+    const bool written = host::matPutMatrix(file, array) == 0;
+    host::mxFreeMatrix(array);
     return written;
 }
 
@@ -62,20 +62,20 @@ bool write_result(const char* root, std::int32_t size) {
     char name[filename_length + 1];
     if (!compose_filename(root, size, "/tmp/default.mat", name)) return false;
     merge_repeated_rows();
-    lpx::MATFile* file = lpx::matOpen(name, "w");
+    host::MATFile* file = host::matOpen(name, "w");
     bool written = file != nullptr;
     if (written) {
         static const double big = BIG;
-        written = lpx::matPutString(file, "NAME", lp.nameline, sizeof lp.nameline) == 0 &&
+        written = host::matPutString(file, "NAME", lp.nameline, sizeof lp.nameline) == 0 &&
                   put_column(file, "BIG", &big, 1) && put_matrix(file) &&
                   put_column(file, "b", lp.b + 1, lp.m) && put_column(file, "c", lp.c + 1, lp.n) &&
                   put_column(file, "lbounds", lp.lbounds + 1, lp.n) &&
                   put_column(file, "ubounds", lp.ubounds + 1, lp.n) &&
                   put_column(file, "ifree", lp.ifree + 1, lp.nfree);
-        written = written ? lpx::matClose(file) == 0 : (lpx::matAbandon(file), false);
+        written = written ? host::matClose(file) == 0 : (host::matAbandon(file), false);
     }
     if (!written) {
-        const std::string why = *lpx::matLastError() ? lpx::matLastError() : "cannot write " + std::string(name);
+        const std::string why = *host::matLastError() ? host::matLastError() : "cannot write " + std::string(name);
         sayf(" lpstage : %s ", why.c_str());
         return false;
     }

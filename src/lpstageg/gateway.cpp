@@ -8,7 +8,7 @@
 #include "lpstage/lpstage.h"
 #include "lpstageg/host.h"
 
-namespace lpx {
+namespace host {
 
 namespace {
 
@@ -33,4 +33,4 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     mxGetPr(plhs[0])[0] = static_cast<double>(status);
 }
 
-}  // namespace lpx
+}  // namespace host

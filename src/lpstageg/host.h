@@ -1,7 +1,7 @@
 // The host operations the module relies on: console, arrays and MAT-files.
 //
 // Every host (Octave or MATLAB MEX, the standalone command) implements these
-// in namespace lpx, so they never clash with the names of a real mex.h.
+// in namespace host, so they never clash with the names of a real mex.h.
 // Arrays, MAT-files and sparse index vectors are opaque: each host has its own
 // layout (Octave's sparse indices are 64-bit, the standalone host's 32-bit).
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace lpx {
+namespace host {
 
 struct mxArray;
 struct MATFile;
@@ -52,4 +52,4 @@ const char* matLastError();
 // The module's entry, called by every host as MATLAB calls a MEX function.
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
-}  // namespace lpx
+}  // namespace host

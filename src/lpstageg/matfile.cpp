@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace lpx {
+namespace host {
 
 struct MATFile {
     mat_t* mat = nullptr;
@@ -195,4 +195,4 @@ void matAbandon(MATFile* file) {
     matClose(file);
 }
 
-}  // namespace lpx
+}  // namespace host

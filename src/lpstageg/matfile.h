@@ -7,7 +7,7 @@
 
 #include "lpstageg/host.h"
 
-namespace lpx {
+namespace host {
 
 // A real full matrix of rows*cols doubles, column by column.
 int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
@@ -18,4 +18,4 @@ int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t 
 int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
                    const double* pr, const std::uint32_t* ir, const std::uint32_t* jc);
 
-}  // namespace lpx
+}  // namespace host

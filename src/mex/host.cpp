@@ -10,7 +10,7 @@
 #include "lpstageg/matfile.h"
 #include "mex/real_api.h"
 
-namespace lpx {
+namespace host {
 
 namespace {
 
@@ -89,4 +89,4 @@ int matPutMatrix(MATFile* file, const mxArray* array) {
                           starts.data());
 }
 
-}  // namespace lpx
+}  // namespace host

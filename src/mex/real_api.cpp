@@ -12,8 +12,8 @@
 static_assert(sizeof(mwIndex) == sizeof(std::size_t), "sparse indices are taken as 64-bit");
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-    lpx::mexFunction(nlhs, reinterpret_cast<lpx::mxArray**>(plhs), nrhs,
-                     reinterpret_cast<const lpx::mxArray**>(prhs));
+    host::mexFunction(nlhs, reinterpret_cast<host::mxArray**>(plhs), nrhs,
+                     reinterpret_cast<const host::mxArray**>(prhs));
 }
 
 namespace mexapi {

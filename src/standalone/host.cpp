@@ -10,7 +10,7 @@
 
 #include "lpstageg/matfile.h"
 
-namespace lpx {
+namespace host {
 
 // A sparse array here owns no entries: the copy operations into it lend it
 // the module's own tables, which outlive the array (it is written and freed
@@ -116,4 +116,4 @@ mxArray* make_text(const std::string& text) {
 
 double scalar_value(const mxArray* array) { return array->pr.at(0); }
 
-}  // namespace lpx
+}  // namespace host

@@ -7,7 +7,7 @@
 
 #include "lpstageg/host.h"
 
-namespace lpx {
+namespace host {
 
 // What mexErrMsgTxt throws: the call ends, its text is the message.
 struct GatewayError : std::runtime_error {
@@ -22,4 +22,4 @@ mxArray* make_text(const std::string& text);
 // The single value of a full real array.
 double scalar_value(const mxArray* array);
 
-}  // namespace lpx
+}  // namespace host

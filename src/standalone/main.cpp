@@ -24,21 +24,21 @@ int main(int argc, char** argv) {
         return 0;
     }
     // Every argument goes to the module, so that its own checks answer.
-    std::vector<lpx::mxArray*> inputs;
-    for (int i = 1; i < argc; ++i) inputs.push_back(lpx::make_text(argv[i]));
-    lpx::mxArray* outputs[1] = {nullptr};
+    std::vector<host::mxArray*> inputs;
+    for (int i = 1; i < argc; ++i) inputs.push_back(host::make_text(argv[i]));
+    host::mxArray* outputs[1] = {nullptr};
     int code = 2;
     try {
-        lpx::mexFunction(1, outputs, static_cast<int>(inputs.size()),
-                         const_cast<const lpx::mxArray**>(inputs.data()));
+        host::mexFunction(1, outputs, static_cast<int>(inputs.size()),
+                         const_cast<const host::mxArray**>(inputs.data()));
         std::fputc('\n', stdout);
-        code = lpx::scalar_value(outputs[0]) == 0 ? 0 : 1;
-    } catch (const lpx::GatewayError& error) {
+        code = host::scalar_value(outputs[0]) == 0 ? 0 : 1;
+    } catch (const host::GatewayError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s\n", error.what());
     }
-    for (lpx::mxArray* array : inputs) lpx::mxFreeMatrix(array);
-    if (outputs[0]) lpx::mxFreeMatrix(outputs[0]);
+    for (host::mxArray* array : inputs) host::mxFreeMatrix(array);
+    if (outputs[0]) host::mxFreeMatrix(outputs[0]);
     std::fflush(stdout);
     return code;
 }

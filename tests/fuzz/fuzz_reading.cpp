@@ -24,19 +24,19 @@ std::string scratch_root() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string root = scratch_root();
-    static lpx::mxArray* argument = lpx::make_text(root);
+    static host::mxArray* argument = host::make_text(root);
     if (FILE* input = std::fopen((root + "/tmp/in.mps").c_str(), "wb")) {
         std::fwrite(data, 1, size, input);
         std::fclose(input);
     }
     std::string console;
-    lpx::console_capture = &console;
-    lpx::mxArray* outputs[1] = {nullptr};
-    const lpx::mxArray* inputs[1] = {argument};
-    lpx::mexFunction(1, outputs, 1, inputs);
-    const double status = lpx::scalar_value(outputs[0]);
-    lpx::mxFreeMatrix(outputs[0]);
-    lpx::console_capture = nullptr;
+    host::console_capture = &console;
+    host::mxArray* outputs[1] = {nullptr};
+    const host::mxArray* inputs[1] = {argument};
+    host::mexFunction(1, outputs, 1, inputs);
+    const double status = host::scalar_value(outputs[0]);
+    host::mxFreeMatrix(outputs[0]);
+    host::console_capture = nullptr;
     if (status != 0 && status != -1) std::abort();
     return 0;
 }

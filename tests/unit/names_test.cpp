@@ -61,10 +61,10 @@ std::int32_t search(Name key, const std::vector<Name>& names, const std::vector<
 
 std::string sorted_messages(const std::vector<Name>& names, std::vector<std::int32_t>& index) {
     std::string trail;
-    lpx::console_capture = &trail;
+    host::console_capture = &trail;
     index.assign(names.size(), 0);
     lpstage::SORT(static_cast<std::int32_t>(names.size()) - 1, names.data(), index.data());
-    lpx::console_capture = nullptr;
+    host::console_capture = nullptr;
     return trail;
 }
 

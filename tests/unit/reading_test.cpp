@@ -221,9 +221,9 @@ TEST(Columns, SelectionSortReportsEveryEqualRowItMeets) {
     double aval[] = {0, 1, 2, 3};
     bool unsorted = true;
     std::string trail;
-    lpx::console_capture = &trail;
+    host::console_capture = &trail;
     lpstage::SRTCOL(unsorted, 1, 3, rowind, aval);
-    lpx::console_capture = nullptr;
+    host::console_capture = nullptr;
     EXPECT_FALSE(unsorted);
     const std::string message = " srtcol : duplicate entries for column ";
     EXPECT_EQ(trail, message + message);
@@ -264,9 +264,9 @@ TEST(Columns, SortsEveryColumnAsTheSelectionSortDoes) {
         }
         bool unsorted = true;
         std::string trail;
-        lpx::console_capture = &trail;
+        host::console_capture = &trail;
         lpstage::SRTCOL(unsorted, 1, length, rowind.data(), aval.data());
-        lpx::console_capture = nullptr;
+        host::console_capture = nullptr;
         ASSERT_EQ(rowind, expected_rows) << "trial " << trial;
         ASSERT_EQ(aval, expected_values) << "trial " << trial;
         ASSERT_EQ(trail.size(), messages * std::string(" srtcol : duplicate entries for column ").size());

@@ -92,10 +92,10 @@ TEST(MatFile, KeepsEveryByteOfATextAsOneCharacter) {
     TempRoot dir;
     std::string text;
     for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
-    lpx::MATFile* file = lpx::matOpen(dir.output().c_str(), "w");
+    host::MATFile* file = host::matOpen(dir.output().c_str(), "w");
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(lpx::matPutString(file, "T", text.data(), text.size()), 0);
-    ASSERT_EQ(lpx::matClose(file), 0);
+    EXPECT_EQ(host::matPutString(file, "T", text.data(), text.size()), 0);
+    ASSERT_EQ(host::matClose(file), 0);
     const auto vars = read_mat(dir.output());
     ASSERT_EQ(vars[0].chars.size(), 256u);
     for (int i = 0; i < 256; ++i) EXPECT_EQ(vars[0].chars[i], i);
@@ -105,22 +105,22 @@ TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
     TempRoot dir;
     std::filesystem::create_directory(dir.root + "/tmp/x");
     const std::string target = dir.root + "/tmp/x/default.mat";
-    lpx::MATFile* file = lpx::matOpen(target.c_str(), "w");
+    host::MATFile* file = host::matOpen(target.c_str(), "w");
     ASSERT_NE(file, nullptr);
     const double one = 1;
-    EXPECT_EQ(lpx::mat_put_full(file, "v", 1, 1, &one), 0);
-    ASSERT_EQ(lpx::matClose(file), 0);
+    EXPECT_EQ(host::mat_put_full(file, "v", 1, 1, &one), 0);
+    ASSERT_EQ(host::matClose(file), 0);
     const std::string before = read_file(target);
 
-    file = lpx::matOpen(target.c_str(), "w");
+    file = host::matOpen(target.c_str(), "w");
     ASSERT_NE(file, nullptr);
-    lpx::matAbandon(file);
+    host::matAbandon(file);
     EXPECT_TRUE(read_file(target) == before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp/x"), {}), 1);
 
     const std::string nowhere = dir.root + "/missing/default.mat";
-    EXPECT_EQ(lpx::matOpen(nowhere.c_str(), "w"), nullptr);
-    EXPECT_EQ(std::string(lpx::matLastError()), "cannot create " + nowhere + ": No such file or directory");
+    EXPECT_EQ(host::matOpen(nowhere.c_str(), "w"), nullptr);
+    EXPECT_EQ(std::string(host::matLastError()), "cannot create " + nowhere + ": No such file or directory");
 }
 
 }  // namespace

@@ -65,19 +65,19 @@ const std::string success_trail =
 
 Call stage(const std::string& root, int nlhs, int nrhs) {
     Call call;
-    std::vector<lpx::mxArray*> inputs;
-    for (int i = 0; i < nrhs; ++i) inputs.push_back(lpx::make_text(root));
-    lpx::mxArray* outputs[1] = {nullptr};
-    lpx::console_capture = &call.trail;
+    std::vector<host::mxArray*> inputs;
+    for (int i = 0; i < nrhs; ++i) inputs.push_back(host::make_text(root));
+    host::mxArray* outputs[1] = {nullptr};
+    host::console_capture = &call.trail;
     try {
-        lpx::mexFunction(nlhs, outputs, nrhs, const_cast<const lpx::mxArray**>(inputs.data()));
-        call.status = static_cast<int>(lpx::scalar_value(outputs[0]));
-    } catch (const lpx::GatewayError& error) {
+        host::mexFunction(nlhs, outputs, nrhs, const_cast<const host::mxArray**>(inputs.data()));
+        call.status = static_cast<int>(host::scalar_value(outputs[0]));
+    } catch (const host::GatewayError& error) {
         call.error = error.what();
     }
-    lpx::console_capture = nullptr;
-    for (auto* array : inputs) lpx::mxFreeMatrix(array);
-    if (outputs[0]) lpx::mxFreeMatrix(outputs[0]);
+    host::console_capture = nullptr;
+    for (auto* array : inputs) host::mxFreeMatrix(array);
+    if (outputs[0]) host::mxFreeMatrix(outputs[0]);
     return call;
 }
 
