@@ -23,13 +23,13 @@ Bound bound_type(const char code[3]) {
     return Bound::other;
 }
 
-Stop split_free_column(std::int32_t j) {
-    if (lp.nfree + 2 > max_free) return Stop::free_vars;
+Outcome split_free_column(std::int32_t j) {
+    if (lp.nfree + 2 > max_free) return Outcome::too_many_free;
     lp.ifree[lp.nfree + 1] = j;
     lp.ifree[lp.nfree + 2] = lp.ncolx + 1;
     lp.nfree += 2;
     const std::int32_t k = ++lp.ncolx;
-    if (k > max_cols) return Stop::columns;
+    if (k > max_cols) return Outcome::too_many_columns;
     lp.colname[k] = lp.colname[j];
     lp.colstart[k] = lp.nz + 1;
     lp.c[k] = -lp.c[j];
@@ -40,47 +40,47 @@ Stop split_free_column(std::int32_t j) {
     const std::int32_t first = lp.colstart[j];
     const std::int32_t count = lp.colstart[j + 1] - first;
     for (std::int32_t p = first; p < first + count; ++p) {
-        if (++lp.nz > max_nz) return Stop::entries;
+        if (++lp.nz > max_nz) return Outcome::too_many_entries;
         lp.rowind[lp.nz] = lp.rowind[p];
         lp.aval[lp.nz] = -lp.aval[p];
     }
-    return Stop::none;
+    return Outcome::finished;
 }
 
-Stop apply_bound(Bound type, std::int32_t j) {
+Outcome apply_bound(Bound type, std::int32_t j, double value) {
     switch (type) {
-    case Bound::LO: lp.lbounds[j] = rec.value1; break;
-    case Bound::UP: lp.ubounds[j] = rec.value1; break;
-    case Bound::FX: lp.lbounds[j] = lp.ubounds[j] = rec.value1; break;
+    case Bound::LO: lp.lbounds[j] = value; break;
+    case Bound::UP: lp.ubounds[j] = value; break;
+    case Bound::FX: lp.lbounds[j] = lp.ubounds[j] = value; break;
     case Bound::FR: return split_free_column(j);
     case Bound::other: break;
     }
-    return Stop::none;
+    return Outcome::finished;
 }
 
 }  // namespace
 
-Stop read_bounds() {
+Outcome read_bounds() {
     if (RDC2("BOUNDS", 6)) {
         lp.ncolx = lp.n;
         for (;;) {
-            if (!next_record("BOUNDS")) return Stop::error;
+            if (!next_record("BOUNDS")) return Outcome::error;
             if (rec.code[0] != ' ') break;
             const Bound type = bound_type(rec.code);
             if (type == Bound::other) {
                 say(" rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
                 continue;
             }
-            std::int32_t r = 0;
-            SEARCH(rec.name2, lp.colname + lp.nslack, lp.colperm + lp.nslack, 1, lp.n - lp.nslack, r);
-            if (r == 0) continue;
-            if (Stop stop = apply_bound(type, r + lp.nslack); stop != Stop::none) return stop;
+            const std::int32_t column = find_structural_column(rec.name2);
+            if (column == 0) continue;
+            if (Outcome outcome = apply_bound(type, column, rec.value1); outcome != Outcome::finished)
+                return outcome;
         }
         push_back();
         lp.n = lp.ncolx;
     }
     say(" BOUNDS done ");
-    return Stop::none;
+    return Outcome::finished;
 }
 
 }  // namespace lpstage

@@ -15,20 +15,19 @@ namespace lpstage {
 
 namespace {
 
-Stop add_entry(Name row_name, double value) {
+Outcome add_entry(Name row_name, double value) {
     if (row_name == lp.objname) {
         lp.c[lp.n] = value;
-        return Stop::none;
+        return Outcome::finished;
     }
-    std::int32_t row = 0;
-    SEARCH(row_name, lp.rowname, lp.rowperm, 1, lp.m, row);
-    if (row == 0) return Stop::none;  // not a stored row: ignored
+    const std::int32_t row = find_row(row_name);
+    if (row == 0) return Outcome::finished;  // not a stored row: ignored
     if (row <= lp.lastrow) lp.unsorted = true;
-    if (++lp.nz > max_nz) return Stop::entries;
+    if (++lp.nz > max_nz) return Outcome::too_many_entries;
     lp.rowind[lp.nz] = row;
     lp.aval[lp.nz] = value;
     lp.lastrow = row;
-    return Stop::none;
+    return Outcome::finished;
 }
 
 // A column whose rows are distinct has one ascending order, which any sort
@@ -77,8 +76,8 @@ void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t*
     }
 }
 
-Stop read_columns() {
-    if (!RDC1("COLUMNS", 7)) return Stop::error;
+Outcome read_columns() {
+    if (!RDC1("COLUMNS", 7)) return Outcome::error;
     lp.curcol = blank_name;
     lp.nslack = lp.n;
     lp.unsorted = false;
@@ -86,12 +85,12 @@ Stop read_columns() {
     // entry can land in a slack column.
     bool started = false;
     for (;;) {
-        if (!next_record("COLUMNS")) return Stop::error;
+        if (!next_record("COLUMNS")) return Outcome::error;
         if (lp.unsorted && rec.name1 != lp.curcol) sort_current_column();
         if (rec.code[0] != ' ') break;
         if (!started || rec.name1 != lp.curcol) {
             started = true;
-            if (++lp.n > max_cols) return Stop::columns;
+            if (++lp.n > max_cols) return Outcome::too_many_columns;
             lp.curcol = rec.name1;
             lp.lastrow = 0;
             lp.colname[lp.n] = rec.name1;
@@ -100,8 +99,8 @@ Stop read_columns() {
             lp.lbounds[lp.n] = 0;
             lp.ubounds[lp.n] = BIG;
         }
-        if (Stop stop = add_entry(rec.name2, rec.value1); stop != Stop::none) return stop;
-        if (Stop stop = add_entry(rec.name3, rec.value2); stop != Stop::none) return stop;
+        if (Outcome outcome = add_entry(rec.name2, rec.value1); outcome != Outcome::finished) return outcome;
+        if (Outcome outcome = add_entry(rec.name3, rec.value2); outcome != Outcome::finished) return outcome;
     }
     push_back();
     // The line that ended the section may carry the last column's name and so
@@ -110,7 +109,7 @@ Stop read_columns() {
     SORT(lp.nslack, lp.colname, lp.colperm);
     SORT(lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack);
     say(" COLUMNS done ");
-    return Stop::none;
+    return Outcome::finished;
 }
 
 }  // namespace lpstage

@@ -17,36 +17,65 @@ namespace {
 
 char filename[filename_length];
 
-void error_stop(Stop stop, std::int32_t& status) {
-    switch (stop) {
-    case Stop::rows: say(" rdmps : too many rows. "); break;
-    case Stop::columns: say(" rdmps : too many columns. limit = "); break;
-    case Stop::entries: say(" rdmps : too many matrix entries. "); break;
-    case Stop::free_vars: say(" rdmps : too many free variables. "); break;
-    case Stop::none:
-    case Stop::error: break;
+void error_stop(Outcome outcome, std::int32_t& status) {
+    switch (outcome) {
+    case Outcome::too_many_rows: say(" rdmps : too many rows. "); break;
+    case Outcome::too_many_columns: say(" rdmps : too many columns. limit = "); break;
+    case Outcome::too_many_entries: say(" rdmps : too many matrix entries. "); break;
+    case Outcome::too_many_free: say(" rdmps : too many free variables. "); break;
+    case Outcome::finished:
+    case Outcome::error: break;
     }
     close_input();
     status = -1;
 }
 
-Stop read_sections() {
-    if (!RDC1("NAME", 4)) return Stop::error;
+Outcome read_sections() {
+    if (!RDC1("NAME", 4)) return Outcome::error;
     push_back();
     read_line80(lp.nameline);
     say(" NAME done ");
-    for (Stop (*section)() : {read_rows, read_columns, read_rhs, read_ranges, read_bounds})
-        if (Stop stop = section(); stop != Stop::none) return stop;
-    return RDC1("ENDATA", 6) ? Stop::none : Stop::error;
+    for (Outcome (*section)() : {read_rows, read_columns, read_rhs, read_ranges, read_bounds})
+        if (Outcome outcome = section(); outcome != Outcome::finished) return outcome;
+    return RDC1("ENDATA", 6) ? Outcome::finished : Outcome::error;
 }
 
+// A column that names one row twice holds two adjacent entries for it, but a
+// sparse matrix may hold each row of a column once: such entries are summed,
+// left to right, into one. Works on the 0-based store.
+void merge_repeated_rows() {
+    std::int32_t out = 0;
+    for (std::int32_t j = 1; j <= lp.n; ++j) {
+        const std::int32_t begin = lp.colstart[j], end = lp.colstart[j + 1];
+        lp.colstart[j] = out;
+        for (std::int32_t p = begin + 1; p <= end; ++p) {
+            if (out > lp.colstart[j] && lp.rowind[out] == lp.rowind[p]) {
+                lp.aval[out] += lp.aval[p];
+            } else {
+                ++out;
+                lp.rowind[out] = lp.rowind[p];
+                lp.aval[out] = lp.aval[p];
+            }
+        }
+    }
+    lp.colstart[lp.n + 1] = out;
+    lp.nz = out;
+}
+
+void make_zero_based() {
+    for (std::int32_t k = 1; k <= lp.nz; ++k) --lp.rowind[k];
+    for (std::int32_t j = 1; j <= lp.n; ++j) --lp.colstart[j];
+    lp.colstart[lp.n + 1] = lp.nz;
+}
+
+// Every step that finishes the store after ENDATA, in order; the writer then
+// only reads it.
 void finish_model() {
     if (lp.objname == name_of("PROFIT  "))
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(" reading done ");
-    for (std::int32_t k = 1; k <= lp.nz; ++k) --lp.rowind[k];
-    for (std::int32_t j = 1; j <= lp.n; ++j) --lp.colstart[j];
-    lp.colstart[lp.n + 1] = lp.nz;
+    make_zero_based();
+    merge_repeated_rows();
 }
 
 }  // namespace
@@ -74,8 +103,8 @@ void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
         status = -1;
         return;
     }
-    if (Stop stop = read_sections(); stop != Stop::none) {
-        error_stop(stop, status);
+    if (Outcome outcome = read_sections(); outcome != Outcome::finished) {
+        error_stop(outcome, status);
         return;
     }
     finish_model();

@@ -27,37 +27,50 @@ inline constexpr double BIG = 1e32;                   // an infinite upper bound
 
 enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 
+// Who writes what: ROWS fills the row tables and the slack columns, COLUMNS
+// the structural columns and the entries, RHS and RANGES b and the slacks'
+// upper bounds, BOUNDS the bounds and the split columns; the driver's finish
+// step makes the store 0-based and merges repeated rows. The writer only reads.
 struct LpModel {
-    std::int32_t m, n, nz, nslack, ncolx, nfree;
-    Name objname;
-    bool objfound;
-    char nameline[80];
+    // Counters.
+    std::int32_t m;       // constraint rows stored (N rows never are); ROWS
+    std::int32_t n;       // columns: slack, structural, and split once BOUNDS ends
+    std::int32_t nz;      // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
+    std::int32_t nslack;  // slack columns, 1..nslack; set when COLUMNS begins
+    std::int32_t ncolx;   // the column count while BOUNDS appends split columns
+    std::int32_t nfree;   // slots of ifree in use, always even; BOUNDS
 
-    // Rows 1..m, in ROWS order.
+    Name objname;         // the objective row: the first N row of ROWS
+    bool objfound;        // ROWS has chosen the objective row in this reading
+    char nameline[80];    // the NAME line, blank-padded; the driver
+
+    // Rows 1..m, in ROWS order; ROWS fills all but b.
     Name rowname[max_rows + 2];
-    std::int32_t rowtype[max_rows + 2];
-    std::int32_t rowperm[max_rows + 2];
-    double b[max_rows + 2];
+    std::int32_t rowtype[max_rows + 2];  // row_G, row_L or row_E
+    std::int32_t rowperm[max_rows + 2];  // name index over rowname[1..m]
+    double b[max_rows + 2];              // right-hand sides; RHS
 
-    // Columns 1..n: slack, structural, split. colstart has the end marker n+1.
-    Name colname[max_cols + 1];
+    // Columns 1..n: slack (ROWS), structural (COLUMNS), split (BOUNDS).
+    Name colname[max_cols + 1];          // a slack column bears its row's name
+    // Two name indexes: slots 1..nslack over the slack names, slots
+    // nslack+1..n over the structural names, numbered from 1 within them.
     std::int32_t colperm[max_cols + 1];
-    std::int32_t colstart[max_cols + 2];
-    double c[max_cols + 1];
-    double lbounds[max_cols + 1];
-    double ubounds[max_cols + 1];
+    std::int32_t colstart[max_cols + 2]; // first entry of each column; n+1 ends the last
+    double c[max_cols + 1];              // costs; COLUMNS, negated for PROFIT at the finish
+    double lbounds[max_cols + 1];        // BOUNDS; default 0
+    double ubounds[max_cols + 1];        // BOUNDS, RANGES for slacks; default BIG
 
-    // Entries 1..nz, column after column.
+    // Entries 1..nz, column after column, each column in row order.
     std::int32_t rowind[max_nz + 1];
     double aval[max_nz + 1];
 
-    // Pairs (free column, its split column) as 1-based column numbers.
+    // Pairs (free column, its split column) as 1-based column numbers; BOUNDS.
     double ifree[max_free + 1];
 
     // COLUMNS working state.
-    Name curcol;
-    std::int32_t lastrow;
-    bool unsorted;
+    Name curcol;            // the name of the column being read
+    std::int32_t lastrow;   // the row of the current column's last entry
+    bool unsorted;          // an entry of the current column came out of row order
 };
 
 extern LpModel lp;

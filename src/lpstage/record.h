@@ -38,12 +38,12 @@ void push_back();
 // field that holds no number.
 bool next_record(const char* section);
 
-// Skips lines up to and including the one whose first nchar characters are
+// RDC1: finds a required keyword line. Skips lines up to and including the one whose first nchar characters are
 // those of word, printing " Did not find expected word " for every other one.
 // Answers false, with a message, when the file ends first.
 bool RDC1(const char* word, int nchar);
 
-// Answers whether the next line begins with the first nchar characters of
+// RDC2: tests for an optional keyword line. Answers whether the next line begins with the first nchar characters of
 // word; if not, the line is pushed back. At the end of the file the answer is
 // no, and the next read reports the end.
 bool RDC2(const char* word, int nchar);

@@ -13,58 +13,50 @@ namespace lpstage {
 
 namespace {
 
-std::int32_t find_row(Name name) {
-    std::int32_t row = 0;
-    SEARCH(name, lp.rowname, lp.rowperm, 1, lp.m, row);
-    return row;
-}
-
 void set_rhs(Name name, double value) {
     if (std::int32_t row = find_row(name)) lp.b[row] = value;
 }
 
-Stop set_range(Name name, double value) {
+Outcome set_range(Name name, double value) {
     const std::int32_t row = find_row(name);
-    if (row == 0) return Stop::none;
+    if (row == 0) return Outcome::finished;
     if (lp.rowtype[row] != row_G && lp.rowtype[row] != row_L) {
         say(" rdmps : no ranges allowed for krow ");
-        return Stop::error;
+        return Outcome::error;
     }
     // Every G and L row has one slack column, named like the row.
-    std::int32_t slack = 0;
-    SEARCH(name, lp.colname, lp.colperm, 1, lp.nslack, slack);
-    lp.ubounds[slack] = std::fabs(value);
-    return Stop::none;
+    lp.ubounds[find_slack_column(name)] = std::fabs(value);
+    return Outcome::finished;
 }
 
 }  // namespace
 
-Stop read_rhs() {
-    if (!RDC1("RHS", 3)) return Stop::error;
+Outcome read_rhs() {
+    if (!RDC1("RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
     for (;;) {
-        if (!next_record("RHS")) return Stop::error;
+        if (!next_record("RHS")) return Outcome::error;
         if (rec.code[0] != ' ') break;
         set_rhs(rec.name2, rec.value1);
         set_rhs(rec.name3, rec.value2);
     }
     push_back();
     say(" RHS done ");
-    return Stop::none;
+    return Outcome::finished;
 }
 
-Stop read_ranges() {
+Outcome read_ranges() {
     if (RDC2("RANGES", 6)) {
         for (;;) {
-            if (!next_record("RANGES")) return Stop::error;
+            if (!next_record("RANGES")) return Outcome::error;
             if (rec.code[0] != ' ') break;
-            if (set_range(rec.name2, rec.value1) != Stop::none) return Stop::error;
-            if (set_range(rec.name3, rec.value2) != Stop::none) return Stop::error;
+            if (set_range(rec.name2, rec.value1) != Outcome::finished) return Outcome::error;
+            if (set_range(rec.name3, rec.value2) != Outcome::finished) return Outcome::error;
         }
         push_back();
     }
     say(" RANGES done ");
-    return Stop::none;
+    return Outcome::finished;
 }
 
 }  // namespace lpstage

@@ -20,29 +20,30 @@ char row_kind(const char code[3]) {
     return ' ';
 }
 
-void add_slack(double coefficient) {
+// The slack column of row m, named like it: +1 for an L row, -1 for a G row.
+void add_slack(Name name, double sign) {
     ++lp.n;
     ++lp.nz;
     lp.colstart[lp.n] = lp.nz;
     lp.rowind[lp.nz] = lp.m;
-    lp.aval[lp.nz] = coefficient;
+    lp.aval[lp.nz] = sign;
     lp.c[lp.n] = 0;
     lp.lbounds[lp.n] = 0;
     lp.ubounds[lp.n] = BIG;
-    lp.colname[lp.n] = rec.name1;
+    lp.colname[lp.n] = name;
 }
 
 }  // namespace
 
-Stop read_rows() {
-    if (!RDC1("ROWS", 4)) return Stop::error;
+Outcome read_rows() {
+    if (!RDC1("ROWS", 4)) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
     for (;;) {
-        if (!next_record("ROWS")) return Stop::error;
+        if (!next_record("ROWS")) return Outcome::error;
         if (rec.code[0] != ' ') break;
         // An N line counts against the limit while it is read.
-        if (++lp.m > max_rows) return Stop::rows;
+        if (++lp.m > max_rows) return Outcome::too_many_rows;
         lp.rowname[lp.m] = rec.name1;
         switch (row_kind(rec.code)) {
         case 'N':
@@ -54,29 +55,29 @@ Stop read_rows() {
             break;
         case 'G':
             lp.rowtype[lp.m] = row_G;
-            add_slack(-1);
+            add_slack(rec.name1, -1);
             break;
         case 'L':
             lp.rowtype[lp.m] = row_L;
-            add_slack(+1);
+            add_slack(rec.name1, +1);
             break;
         case 'E':
             lp.rowtype[lp.m] = row_E;
             break;
         default:
             say("data for row must start with N,G,L, or E");
-            return Stop::error;
+            return Outcome::error;
         }
     }
     push_back();
     if (lp.objname == blank_name) {
         say(" No rows are kind N ");
         say(" Exactly one such row is required ");
-        return Stop::error;
+        return Outcome::error;
     }
     SORT(lp.m, lp.rowname, lp.rowperm);
     say(" ROWS done ");
-    return Stop::none;
+    return Outcome::finished;
 }
 
 }  // namespace lpstage

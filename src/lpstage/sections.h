@@ -7,17 +7,18 @@
 
 namespace lpstage {
 
-// How a section reader returned: finished, or stopped by a capacity limit,
-// or stopped on an error whose message it has printed.
-enum class Stop { none, rows, columns, entries, free_vars, error };
+// How a section reader returned: finished, or stopped by the capacity it
+// names, or stopped on an error whose message it has printed.
+enum class Outcome { finished, too_many_rows, too_many_columns, too_many_entries, too_many_free, error };
 
-Stop read_rows();
-Stop read_columns();
-Stop read_rhs();
-Stop read_ranges();
-Stop read_bounds();
+Outcome read_rows();
+Outcome read_columns();
+Outcome read_rhs();
+Outcome read_ranges();
+Outcome read_bounds();
 
-// Sorts entries first..last by row number (selection sort), printing
+// SRTCOL: puts a column's entries in row order. Sorts entries first..last by
+// row number (selection sort), printing
 // " srtcol : duplicate entries for column " for each comparison that meets an
 // equal row number; clears unsorted.
 void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,

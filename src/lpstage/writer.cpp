@@ -12,28 +12,6 @@ namespace lpstage {
 
 namespace {
 
-// A column that names one row twice holds two adjacent entries for it, but a
-// sparse matrix may hold each row of a column once: such entries are summed,
-// left to right, into one. Works on the finished, 0-based store.
-void merge_repeated_rows() {
-    std::int32_t out = 0;
-    for (std::int32_t j = 1; j <= lp.n; ++j) {
-        const std::int32_t begin = lp.colstart[j], end = lp.colstart[j + 1];
-        lp.colstart[j] = out;
-        for (std::int32_t p = begin + 1; p <= end; ++p) {
-            if (out > lp.colstart[j] && lp.rowind[out] == lp.rowind[p]) {
-                lp.aval[out] += lp.aval[p];
-            } else {
-                ++out;
-                lp.rowind[out] = lp.rowind[p];
-                lp.aval[out] = lp.aval[p];
-            }
-        }
-    }
-    lp.colstart[lp.n + 1] = out;
-    lp.nz = out;
-}
-
 bool put_column(host::MATFile* file, const char* name, const double* values, std::int32_t rows) {
     host::mxArray* array = host::mxCreateFull(rows, 1, 0);
     if (!array) return false;
@@ -44,6 +22,9 @@ bool put_column(host::MATFile* file, const char* name, const double* values, std
     return written;
 }
 
+// The copies follow the create and precede the put: a host may lend the
+// sparse array the store's own tables in those copies instead of copying
+// them (the standalone command does), so the array is complete only then.
 bool put_matrix(host::MATFile* file) {
     host::mxArray* array = host::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
     if (!array) return false;
@@ -61,7 +42,6 @@ bool put_matrix(host::MATFile* file) {
 bool write_result(const char* root, std::int32_t size) {
     char name[filename_length + 1];
     if (!compose_filename(root, size, "/tmp/default.mat", name)) return false;
-    merge_repeated_rows();
     host::MATFile* file = host::matOpen(name, "w");
     bool written = file != nullptr;
     if (written) {

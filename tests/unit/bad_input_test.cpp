@@ -15,26 +15,6 @@ namespace {
 const std::string rows = line(" N", "COST") + line(" G", "R1");
 const std::string good = mps(rows, line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
 
-// Stages text in a root that already holds the result of a good reading and
-// checks the stop: its message ("{file}" stands for the input's path), and
-// the earlier result byte for byte.
-void stops_keeping_the_earlier_result(const std::string& text, std::string message) {
-    TempRoot dir;
-    if (auto at = message.find("{file}"); at != std::string::npos) message.replace(at, 6, dir.input());
-    dir.write_input(good);
-    ASSERT_EQ(stage(dir.root).status, 0);
-    const std::string before = read_file(dir.output());
-    dir.write_input(text);
-    Call call = stage(dir.root);
-    EXPECT_EQ(call.status, -1) << call.trail;
-    EXPECT_NE(call.trail.find(message), std::string::npos) << "wanted: " << message << "\ngot: " << call.trail;
-    EXPECT_EQ(call.trail.substr(call.trail.size() - 14), "STATUS NONZERO");
-    EXPECT_TRUE(read_file(dir.output()) == before) << "the earlier result changed";
-    for (const auto& entry : std::filesystem::directory_iterator(dir.root + "/tmp"))
-        EXPECT_TRUE(entry.path().filename() == "in.mps" || entry.path().filename() == "default.mat")
-            << "left behind: " << entry.path();
-}
-
 TEST(BadInput, EndOfFileWhereAKeywordOrASectionIsExpected) {
     struct Case {
         std::string text;
@@ -52,23 +32,23 @@ TEST(BadInput, EndOfFileWhereAKeywordOrASectionIsExpected) {
         {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nX\n", "{file} after line 7 while looking for ENDATA "},
         {"NAME\nROWS\n" + rows + "COLUMNS\n", "{file} after line 5 inside the COLUMNS section "},
     };
-    for (const auto& c : cases) stops_keeping_the_earlier_result(c.text, c.message);
+    for (const auto& c : cases) expect_stopped(c.text, c.message, good);
 }
 
 TEST(BadInput, ANumberFieldThatIsNoNumberNamesItsLineAndColumns) {
-    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1,5")),
-                                     " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ");
-    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
-                                     " rdmps : line 6 of ");
-    stops_keeping_the_earlier_result(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
-                                     "columns 50-61 hold a number too large: \"       1e999\" ");
+    expect_stopped(mps(rows, line("", "X", "R1", "1,5")),
+                                     " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ", good);
+    expect_stopped(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
+                                     " rdmps : line 6 of ", good);
+    expect_stopped(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
+                                     "columns 50-61 hold a number too large: \"       1e999\" ", good);
     // A keyword line is read as a data record too, numbers included.
     std::string keyword_line = good;
     keyword_line.replace(keyword_line.find("RHS\n"), 3, "RHS" + std::string(21, ' ') + "junk");
-    stops_keeping_the_earlier_result(keyword_line, " rdmps : line 7 of {file} : columns 25-36 hold no number");
+    expect_stopped(keyword_line, " rdmps : line 7 of {file} : columns 25-36 hold no number", good);
     std::string text = good;
     text.replace(text.find("ENDATA"), 6, "RANGES                  x");
-    stops_keeping_the_earlier_result(text, "line 9 of");
+    expect_stopped(text, "line 9 of", good);
 }
 
 TEST(BadInput, AnInputThatCannotBeOpened) {

@@ -52,13 +52,6 @@ Call run(const TempRoot& dir, const Shape& shape) {
     return stage(dir.root);
 }
 
-void expect_stop(const Shape& shape, const std::string& message) {
-    TempRoot dir;
-    const Call call = run(dir, shape);
-    EXPECT_EQ(call.status, -1);
-    EXPECT_NE(call.trail.find(message + "STATUS NONZERO"), std::string::npos) << call.trail;
-    EXPECT_FALSE(exists(dir.output()));
-}
 
 // Each capacity: a file that uses it exactly is taken, and the same file with
 // one more row, column, entry or pair stops with the limit's message.
@@ -95,7 +88,7 @@ TEST(Limits, EachCapacityIsTakenAndOneMoreStops) {
         TempRoot dir;
         EXPECT_EQ(run(dir, edge.at_capacity).status, 0) << edge.what;
         EXPECT_EQ(edge.used(), edge.capacity) << edge.what;
-        expect_stop(edge.one_more, edge.message);
+        expect_stopped(generate(edge.one_more), std::string(edge.message).append("STATUS NONZERO"));
     }
 }
 

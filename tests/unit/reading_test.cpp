@@ -30,19 +30,6 @@ Call staged(const TempRoot& dir, const std::string& text) {
     return call;
 }
 
-// Stages text and expects a stopped reading that printed `message` and wrote
-// nothing.
-void stopped(const std::string& text, const std::string& message) {
-    TempRoot dir;
-    dir.write_input(text);
-    Call call = stage(dir.root);
-    EXPECT_EQ(call.status, -1) << call.trail;
-    EXPECT_NE(call.trail.find(message), std::string::npos) << call.trail;
-    EXPECT_EQ(call.trail.substr(call.trail.size() - 14), "STATUS NONZERO");
-    EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos);
-    EXPECT_FALSE(exists(dir.output()));
-}
-
 TEST(Reading, PrintsEveryStepOnOneLine) {
     TempRoot dir;
     Call call = staged(dir, mps(rows3, line("", "X", "R1", "1")));
@@ -94,7 +81,7 @@ TEST(Reading, TakesLfCrLfMixedLineEndsAndALastLineWithoutEnd) {
 
 TEST(Reading, TreatsACommentOnlyByAStarInColumnOne) {
     // " *" is a data line of ROWS: no kind, so the reading stops.
-    stopped(mps(line(" N", "COST") + " * not a comment\n", ""), "data for row must start with N,G,L, or E");
+    expect_stopped(mps(line(" N", "COST") + " * not a comment\n", ""), "data for row must start with N,G,L, or E");
     TempRoot dir;
     staged(dir, mps("* first\n" + rows3 + "*\n", "* here too\n" + line("", "X", "R1", "1") + "*x\n"));
     EXPECT_EQ(lp.m, 3);
@@ -142,7 +129,7 @@ TEST(Rows, TakesTheFirstKindLetterInCharacterTwoOrThree) {
     for (const auto& c : cases) {
         const std::string text = mps(line(" N", "COST") + line(c.code, "ROW"), line("", "X", "ROW", "1"));
         if (c.type < 0) {
-            stopped(text, "data for row must start with N,G,L, or E");
+            expect_stopped(text, "data for row must start with N,G,L, or E");
             continue;
         }
         TempRoot dir;
@@ -179,9 +166,9 @@ TEST(Rows, KeepsTheFirstNRowAndDropsTheOthers) {
 }
 
 TEST(Rows, StopsWithoutAnObjectiveRow) {
-    stopped(mps(line(" E", "R1"), ""), " No rows are kind N  Exactly one such row is required ");
+    expect_stopped(mps(line(" E", "R1"), ""), " No rows are kind N  Exactly one such row is required ");
     // A blank objective name counts as none; later N rows are dropped.
-    stopped(mps(line(" N", "") + line(" N", "COST") + line(" E", "R1"), ""),
+    expect_stopped(mps(line(" N", "") + line(" N", "COST") + line(" E", "R1"), ""),
             " No rows are kind N  Exactly one such row is required ");
 }
 
@@ -386,7 +373,7 @@ TEST(Ranges, BoundsTheSlackOfGAndLRowsByTheAbsoluteValue) {
 }
 
 TEST(Ranges, StopsOnARangeForAnEqualityRow) {
-    stopped(mps(rows3, line("", "X", "R1", "1"), "", line("", "RNG", "R1", "1", "R2", "1")),
+    expect_stopped(mps(rows3, line("", "X", "R1", "1"), "", line("", "RNG", "R1", "1", "R2", "1")),
             " RHS done  rdmps : no ranges allowed for krow STATUS NONZERO");
 }
 

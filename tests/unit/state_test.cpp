@@ -62,16 +62,16 @@ TEST(State, EveryStopLeavesTheEarlierResultAndTheNextReadingClean) {
 }
 
 TEST(State, InputsTheFuzzerFoundStopOrSucceedCleanly) {
-    int staged = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(fixtures + "/../fuzz/regressions")) {
-        if (entry.path().filename() == "README.md") continue;
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures + "/../fuzz/regressions"))
+        if (entry.path().filename() != "README.md") inputs.push_back(entry.path());
+    if (inputs.empty()) GTEST_SKIP() << "tests/fuzz/regressions holds no input the fuzzer found";
+    for (const auto& input : inputs) {
         TempRoot dir;
-        dir.write_input(read_file(entry.path()));
+        dir.write_input(read_file(input));
         const Call call = stage(dir.root);
-        EXPECT_TRUE(call.status == 0 || call.status == -1) << entry.path();
-        ++staged;
+        EXPECT_TRUE(call.status == 0 || call.status == -1) << input;
     }
-    RecordProperty("staged", staged);
 }
 
 long resident_kib() {

@@ -3,6 +3,8 @@
 #include <matio.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,5 +141,34 @@ const MatVar& var(const std::vector<MatVar>& vars, const std::string& name) {
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void expect_stopped(const std::string& text, std::string message, const std::string& earlier) {
+    TempRoot dir;
+    if (auto at = message.find("{file}"); at != std::string::npos) message.replace(at, 6, dir.input());
+    std::string before;
+    if (!earlier.empty()) {
+        dir.write_input(earlier);
+        ASSERT_EQ(stage(dir.root).status, 0) << "the earlier file did not stage";
+        before = read_file(dir.output());
+    }
+    dir.write_input(text);
+    const Call call = stage(dir.root);
+    EXPECT_EQ(call.status, -1) << call.trail;
+    EXPECT_NE(call.trail.find(message), std::string::npos) << "wanted: " << message << "\ngot: " << call.trail;
+    EXPECT_TRUE(ends_with(call.trail, "STATUS NONZERO")) << call.trail;
+    EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos) << call.trail;
+    if (earlier.empty()) {
+        EXPECT_FALSE(exists(dir.output())) << "a stopped reading wrote " << dir.output();
+        return;
+    }
+    EXPECT_TRUE(read_file(dir.output()) == before) << "the earlier result changed";
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root + "/tmp"))
+        EXPECT_TRUE(entry.path().filename() == "in.mps" || entry.path().filename() == "default.mat")
+            << "left behind: " << entry.path();
+}
 
 }  // namespace testing_support

@@ -43,6 +43,15 @@ Call stage(const std::string& root, int nlhs = 1, int nrhs = 1);
 // The progress messages of a successful reading.
 extern const std::string success_trail;
 
+// Stages text and expects a stopped reading: status -1, `message` in the
+// trail ("{file}" stands for the input's path), the trail ending in
+// "STATUS NONZERO", no " lpstage done " and no result file. With `earlier`, a
+// good file staged first in the same root, its result must come through byte
+// for byte, with nothing left beside it.
+void expect_stopped(const std::string& text, std::string message, const std::string& earlier = "");
+
+bool ends_with(const std::string& text, const std::string& end);
+
 std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 
