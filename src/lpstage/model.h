@@ -27,7 +27,7 @@ inline constexpr Name blank_name = name_of("        ");
 #define LPSTAGE_SCALE 1
 #endif
 inline constexpr std::int32_t scale = LPSTAGE_SCALE;
-// About 42 MB of static tables per unit of scale; the default code model
+// About 40 MB of static tables per unit of scale; the default code model
 // addresses static data within 2 GB, so 40 leaves room.
 static_assert(scale >= 1 && scale <= 40, "LPSTAGE_SCALE must be 1 to 40");
 
