@@ -135,8 +135,9 @@ class Read(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL)
         installed = sorted(prefix.glob("lib/python3*/dist-packages/lpstage.py"))
         self.assertEqual(len(installed), 1)
-        octave = prefix / "share" / "lpstage" / "octave"
-        self.assertTrue((octave / "lpstage_read.m").is_file() and (octave / "lpstage.mex").is_file())
+        if (BUILD / "lpstage.mex").exists():  # a build with the Octave module
+            octave = prefix / "share" / "lpstage" / "octave"
+            self.assertTrue((octave / "lpstage_read.m").is_file() and (octave / "lpstage.mex").is_file())
         env = {k: v for k, v in os.environ.items() if k != "LPSTAGE_COMMAND"}
         env.update(PATH="/usr/bin:/bin", PYTHONPATH=str(installed[0].parent), TMPDIR=str(self.scratch))
         code = f"import lpstage; print(lpstage.__file__); print(lpstage.read({str(AFIRO)!r})['A'].shape)"
