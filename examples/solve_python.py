@@ -1,34 +1,37 @@
 #!/usr/bin/env python3
-"""Loads a MAT-file written by lpstage and solves the LP with scipy (HiGHS).
+"""Reads an LP with lpstage.read and solves it with scipy (HiGHS).
 
-usage: solve_python.py ROOT      (reads ROOT/tmp/default.mat)
+usage: solve_python.py FILE      (an MPS file; default: the bundled afiro)
 
-The file holds the LP in equality form:
+From the source tree, before installing:
+    LPSTAGE_COMMAND=build/lpstage PYTHONPATH=python examples/solve_python.py my.mps
+
+The LP comes in equality form:
     minimise c'x  subject to  A x = b,  lbounds <= x <= ubounds
 where BIG (1e32) in ubounds means no upper bound. ifree lists pairs
 (free column, its split column) as 1-based column numbers: such a variable's
 value is its column's value less its split column's.
 """
+import pathlib
 import sys
 
 import numpy as np
-import scipy.io
 from scipy.optimize import linprog
 
-root = sys.argv[1] if len(sys.argv) > 1 else "examples/afiro"
-# Each byte of NAME is one character; latin1 gives them back one to one.
-data = scipy.io.loadmat(f"{root}/tmp/default.mat", uint16_codec="latin1")
-A, b, c = data["A"].tocsc(), data["b"].ravel(), data["c"].ravel()
-lower, upper, big = data["lbounds"].ravel(), data["ubounds"].ravel(), data["BIG"][0, 0]
-upper = np.where(upper == big, np.inf, upper)
+import lpstage
 
-result = linprog(c, A_eq=A, b_eq=b, bounds=np.column_stack([lower, upper]), method="highs")
+path = sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / "afiro" / "tmp" / "in.mps"
+lp = lpstage.read(path)
+upper = np.where(lp["ubounds"] == lp["BIG"], np.inf, lp["ubounds"])
+
+result = linprog(lp["c"], A_eq=lp["A"], b_eq=lp["b"], bounds=np.column_stack([lp["lbounds"], upper]),
+                 method="highs")
 if result.status != 0:
     sys.exit(f"no optimum: {result.message}")
-print(f"{data['NAME'][0][14:].strip()}: optimum {result.fun:.10g}")
+print(f"{lp['NAME'][14:].decode('latin-1').strip()}: optimum {result.fun:.10g}")
 
 x = result.x.copy()
-pairs = data["ifree"].ravel().astype(int).reshape(-1, 2) - 1
+pairs = lp["ifree"].astype(int).reshape(-1, 2) - 1
 for free, split in pairs:
     x[free] -= x[split]
-print(f"{A.shape[1]} columns in equality form, {len(pairs)} free pairs")
+print(f"{lp['A'].shape[1]} columns in equality form, {len(pairs)} free pairs")

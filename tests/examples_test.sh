@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# The user's examples work as the README shows them: stage vtpbase (which has
-# free variables), solve it in Octave and in Python, and find its optimum.
+# The user's examples work as the README shows them: read vtpbase (which has
+# free variables) from a file, solve it in Octave and in Python, and find its
+# optimum; without a file, both solve the bundled afiro.
 set -u
 build=$1; source=$2
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/tmp"
-gzip -dc "$source/tests/fixtures/netlib/vtpbase.mps.gz" > "$root/tmp/in.mps"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+gzip -dc "$source/tests/fixtures/netlib/vtpbase.mps.gz" > "$work/vtpbase.mps"
+export LPSTAGE_COMMAND="$build/lpstage" PYTHONPATH="$source/python"
 failed=0
-octave=$(octave-cli --no-gui --norc --quiet \
-           --eval "addpath('$build'); root = '$root'; run('$source/examples/solve_octave.m')" 2>/dev/null)
-if printf '%s\n' "$octave" | grep -q "VTP.BASE: optimum 129831.46"; then echo "ok Octave example"
-else echo "FAIL Octave example: $octave"; failed=1; fi
-python=$(/usr/bin/python3 "$source/examples/solve_python.py" "$root")
-if printf '%s\n' "$python" | grep -q "VTP.BASE: optimum 129831.46" && printf '%s\n' "$python" | grep -q "free pairs"
-then echo "ok Python example"; else echo "FAIL Python example: $python"; failed=1; fi
+expect() {  # what, output, text it must hold
+  if printf '%s\n' "$2" | grep -q "$3"; then echo "ok $1"; else echo "FAIL $1: $2"; failed=1; fi
+}
+octave() {
+  octave-cli --no-gui --norc --quiet --eval "addpath('$build'); $1 run('$source/examples/solve_octave.m')" 2>/dev/null
+}
+out=$(octave "file = '$work/vtpbase.mps';")
+expect "Octave example" "$out" "VTP.BASE: optimum 129831.46"
+expect "Octave example, free pairs" "$out" "347 columns in equality form, 1 free pairs"
+expect "Octave example, afiro" "$(octave "")" "AFIRO: optimum -464.753"
+out=$(/usr/bin/python3 "$source/examples/solve_python.py" "$work/vtpbase.mps")
+expect "Python example" "$out" "VTP.BASE: optimum 129831.46"
+expect "Python example, free pairs" "$out" "347 columns in equality form, 1 free pairs"
+expect "Python example, afiro" "$(/usr/bin/python3 "$source/examples/solve_python.py")" "AFIRO: optimum -464.753"
 exit $failed

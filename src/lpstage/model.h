@@ -19,10 +19,22 @@ inline constexpr Name name_of(const char* field) {
 
 inline constexpr Name blank_name = name_of("        ");
 
-inline constexpr std::int32_t max_rows = 59'999;      // stored constraint rows
-inline constexpr std::int32_t max_cols = 120'000;     // slack, structural and split
-inline constexpr std::int32_t max_nz = 1'800'000;     // matrix entries
-inline constexpr std::int32_t max_free = 10'000;      // slots of ifree (pairs * 2)
+// Every capacity is a multiple of the build's scale (CMake's LPSTAGE_SCALE,
+// 1 unless chosen): 60,000 row slots, of which one stays unused, 120,000
+// columns, 1,800,000 entries and 10,000 ifree slots at scale 1. The tables are
+// static storage, so pages a reading never reaches cost no memory.
+#ifndef LPSTAGE_SCALE
+#define LPSTAGE_SCALE 1
+#endif
+inline constexpr std::int32_t scale = LPSTAGE_SCALE;
+// About 40 MB of static tables per unit of scale; the default code model
+// addresses static data within 2 GB, so 40 leaves room.
+static_assert(scale >= 1 && scale <= 40, "LPSTAGE_SCALE must be 1 to 40");
+
+inline constexpr std::int32_t max_rows = 60'000 * scale - 1;   // stored constraint rows
+inline constexpr std::int32_t max_cols = 120'000 * scale;      // slack, structural and split
+inline constexpr std::int32_t max_nz = 1'800'000 * scale;      // matrix entries
+inline constexpr std::int32_t max_free = 10'000 * scale;       // slots of ifree (pairs * 2)
 inline constexpr double BIG = 1e32;                   // an infinite upper bound
 
 enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };

@@ -1,6 +1,7 @@
 #include "lpstage/names.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "lpstage/console.h"
 
@@ -66,7 +67,8 @@ std::int32_t binary_search(Name key, const Name* names, const std::int32_t* inde
 // binary search reaches, worked out once when the hash is built. A reading
 // sorts three indexes (rows, slack and structural columns); sorting an index
 // again replaces its hash.
-constexpr std::int32_t hash_slots = 1 << 18;  // at least twice the largest table
+constexpr std::int32_t hash_slots =  // a power of two, at least twice the largest table
+    static_cast<std::int32_t>(std::bit_ceil(2u * max_cols));
 constexpr int hash_count = 3;
 
 struct NameHash {

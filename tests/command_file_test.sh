@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# lpstage --mps FILE --out MAT: the bytes and the mode of the root form, the
+# exit codes, a result moved across file systems, MAT untouched after any
+# failure, and no private root left behind.
+set -u
+command=$(realpath "$1"); fixtures=$(realpath "$2")
+work=$(mktemp -d)
+scratch="$work/scratch"   # TMPDIR of every call: must be empty after each
+mkdir -p "$work/root/tmp" "$scratch"
+disk=""
+trap '[ -n "$disk" ] && umount "$disk"; rm -rf "$work"' EXIT
+failed=0
+check() { if eval "$1"; then echo "ok $2"; else echo "FAIL $2"; failed=1; fi; }
+stage() { TMPDIR="$scratch" "$command" "$@" > "$work/out" 2> "$work/err"; }
+no_root_left() { [ -z "$(ls -A "$scratch")" ]; }
+
+umask 027
+afiro="$fixtures/netlib/afiro.mps"
+cp "$afiro" "$work/root/tmp/in.mps"
+"$command" "$work/root" > "$work/root.out"
+
+stage --mps "$afiro" --out "$work/a.mat"; rc=$?
+check '[ $rc -eq 0 ] && cmp -s "$work/a.mat" "$work/root/tmp/default.mat"' "same bytes as the root form"
+check 'cmp -s "$work/out" "$work/root.out"' "same console"
+check '[ "$(stat -c %a "$work/a.mat")" = "$(stat -c %a "$work/root/tmp/default.mat")" ] &&
+       [ "$(stat -c %a "$work/a.mat")" = 640 ]' "the mode of a new default.mat"
+check no_root_left "no private root left after a written file"
+
+(cd "$work" && TMPDIR="$scratch" "$command" --out b.mat --mps "$afiro" > /dev/null)
+check 'cmp -s "$work/b.mat" "$work/a.mat"' "options in either order, relative MAT"
+mkdir "$work/rel" && cp "$afiro" "$work/rel/afiro.mps"
+(cd "$work/rel" && TMPDIR="$scratch" "$command" --mps afiro.mps --out ../c.mat > /dev/null)
+check 'cmp -s "$work/c.mat" "$work/a.mat"' "relative FILE"
+
+long="$work/$(printf 'd%.0s' $(seq 1 120))"
+mkdir "$long" && cp "$afiro" "$long/afiro.mps"
+TMPDIR="$long" "$command" --mps "$long/afiro.mps" --out "$long/afiro.mat" > /dev/null; rc=$?
+check '[ $rc -eq 0 ] && cmp -s "$long/afiro.mat" "$work/a.mat"' "a TMPDIR too long for a root falls back to /tmp"
+check '[ "$(ls "$long")" = "$(printf "afiro.mat\nafiro.mps")" ]' "nothing left in the long TMPDIR"
+
+# A result on another file system is copied, not renamed.
+if [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$work")" ]; then
+  TMPDIR=/dev/shm "$command" --mps "$afiro" --out "$work/d.mat" > /dev/null; rc=$?
+  check '[ $rc -eq 0 ] && cmp -s "$work/d.mat" "$work/a.mat" && [ "$(stat -c %a "$work/d.mat")" = 640 ]' \
+        "across file systems: same bytes and mode"
+  check '[ "$(ls "$work" | grep -c "d.mat")" = 1 ]' "no temporary file beside the copied MAT"
+fi
+
+# Failures: exit code, message, MAT as it was, nothing left anywhere.
+cp "$work/a.mat" "$work/keep.mat"
+while IFS='|' read -r what code message args; do
+  eval "set -- $args"
+  cp "$work/keep.mat" "$work/e.mat"
+  stage "$@"; rc=$?
+  check '[ $rc -eq $code ]' "$what: exit $code (got $rc)"
+  check 'grep -qF -- "$message" "$work/out" "$work/err"' "$what: says \"$message\""
+  check 'cmp -s "$work/e.mat" "$work/keep.mat"' "$what: MAT untouched"
+  check no_root_left "$what: no private root left"
+done <<EOF
+stopped reading|1|the reading of $fixtures/bad/empty.mps stopped|--mps "$fixtures/bad/empty.mps" --out "$work/e.mat"
+stopped reading's own message|1|end of file|--mps "$fixtures/bad/empty.mps" --out "$work/e.mat"
+missing file|1|cannot read $work/none.mps: No such file or directory|--mps "$work/none.mps" --out "$work/e.mat"
+a folder as FILE|1|Is a directory|--mps "$work" --out "$work/e.mat"
+no folder for MAT|1|cannot write $work/no/e.mat|--mps "$afiro" --out "$work/no/e.mat"
+MAT a folder|1|cannot write $work/rel|--mps "$afiro" --out "$work/rel"
+no --out|2|see lpstage --help|--mps "$afiro"
+no MAT|2|see lpstage --help|--mps "$afiro" --out
+--mps twice|2|see lpstage --help|--mps "$afiro" --mps "$afiro"
+unknown option|2|see lpstage --help|--mps "$afiro" --mat "$work/e.mat"
+one argument too many|2|see lpstage --help|--mps "$afiro" --out "$work/e.mat" x
+empty FILE|2|see lpstage --help|--mps "" --out "$work/e.mat"
+a lone --mps is a root|1|cannot open input file --mps/tmp/in.mps|--mps
+EOF
+
+# A MAT that cannot be completed (a full disk) leaves the old file whole.
+disk="$work/disk"; mkdir "$disk"
+if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
+  head -c 1000 /dev/zero > "$disk/full.mat"
+  dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
+  stage --mps "$afiro" --out "$disk/full.mat"; rc=$?
+  check '[ $rc -eq 1 ] && grep -q "cannot write $disk/full.mat: No space left on device" "$work/err"' \
+        "a full disk: exit 1 and the reason"
+  check '[ "$(stat -c %s "$disk/full.mat")" = 1000 ] && [ "$(ls "$disk")" = "$(printf "filler\nfull.mat")" ]' \
+        "a full disk: the old MAT whole, no half file"
+  check no_root_left "a full disk: no private root left"
+else
+  umount "$disk" 2>/dev/null; disk=""
+  echo "skipped: a full disk (cannot mount a tmpfs here)"
+fi
+
+help=$("$command" --help)
+check '[[ $help == *"lpstage --mps FILE --out MAT"* && $help == *"Exit status"* ]]' "--help gives both forms"
+exit $failed
