@@ -70,12 +70,22 @@ bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* ro
 void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
     int messages = 0;
     for (std::int32_t i = first; i <= last; ++i) {
-        std::int32_t k = i;
-        for (std::int32_t j = i + 1; j <= last; ++j) {
-            if (rowind[j] == rowind[k] && messages <= duplicates_shown)
-                say(++messages <= duplicates_shown ? duplicate_message
-                                                   : " srtcol : further duplicate entries for column not shown ");
-            if (rowind[j] < rowind[k]) k = j;
+        std::int32_t k = i, least = rowind[i];
+        if (messages > duplicates_shown) {
+            // No message left to print: the first smallest row, found in two
+            // plain passes the compiler vectorizes.
+            for (std::int32_t j = i + 1; j <= last; ++j) least = std::min(least, rowind[j]);
+            while (rowind[k] != least) ++k;
+        } else {
+            for (std::int32_t j = i + 1; j <= last; ++j) {
+                if (rowind[j] == least && ++messages <= duplicates_shown + 1)
+                    say(messages <= duplicates_shown ? duplicate_message
+                                                     : " srtcol : further duplicate entries for column not shown ");
+                if (rowind[j] < least) {
+                    k = j;
+                    least = rowind[j];
+                }
+            }
         }
         if (k != i) {
             std::swap(rowind[i], rowind[k]);
