@@ -15,6 +15,9 @@ namespace lpstage {
 
 namespace {
 
+// From this many entries on a file is large enough for huge pages to pay.
+constexpr std::int32_t large_file_entries = 200'000;
+
 Stop add_entry(Name row_name, double value) {
     if (row_name == lp.objname) {
         lp.c[lp.n] = value;
@@ -25,6 +28,7 @@ Stop add_entry(Name row_name, double value) {
     if (row == 0) return Stop::none;  // not a stored row: ignored
     if (row <= lp.lastrow) lp.unsorted = true;
     if (++lp.nz > max_nz) return Stop::entries;
+    if (lp.nz == large_file_entries) use_huge_pages();
     lp.rowind[lp.nz] = row;
     lp.aval[lp.nz] = value;
     lp.lastrow = row;
