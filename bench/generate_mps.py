@@ -8,8 +8,14 @@ BOUNDS (LO, UP, FX and optionally FR). The sizes count as lpstage stores the
 model: --capacity gives 59,999 rows, 120,000 columns and 1,800,000 entries
 once every G and L row has its slack column and entry; --half gives half.
 
+With --repeats K the file is instead one column that names each of R E rows
+K times, every round in a shuffled order: the shape of a model generator that
+does not combine repeated coefficients (--rows 1 --repeats 1800000, or
+--rows 59999 --repeats 3, fill the entry capacity).
+
 usage: generate_mps.py (--capacity | --half | --rows R --columns C --entries E)
                        [--ranges K] [--bounds K] [--free K] [--seed S] OUT
+       generate_mps.py --rows R --repeats K [--seed S] OUT
 """
 import argparse
 import random
@@ -19,6 +25,26 @@ PRESETS = {"capacity": (59_999, 120_000, 1_800_000), "half": (30_000, 60_000, 90
 
 def number(value):
     return f"{value:12.4f}".rstrip("0").rstrip(".").rjust(12)
+
+
+def repeated_rows(out, rows, repeats, rng):
+    names = [f"R{i:07d}" for i in range(rows)]
+    with open(out, "w") as f:
+        f.write("NAME          REPEATED\nROWS\n N  COST\n")
+        f.write("".join(f" E  {n}\n" for n in names))
+        f.write("COLUMNS\n")
+        cells = []
+        for _ in range(repeats):
+            rng.shuffle(names)
+            cells += [(n, number(rng.randint(-999, 999) / 8 or 1)) for n in names]
+        lines = [f"    X         {cells[k][0]:<8}  {cells[k][1]}   {cells[k + 1][0]:<8}  {cells[k + 1][1]}\n"
+                 for k in range(0, len(cells) - 1, 2)]
+        if len(cells) % 2:
+            lines.append(f"    X         {cells[-1][0]:<8}  {cells[-1][1]}\n")
+        f.write("".join(lines))
+        f.write("RHS\n")
+        f.write("".join(f"    RHS       {n}  {number(rng.randint(0, 500))}\n" for n in sorted(names)))
+        f.write("ENDATA\n")
 
 
 def main():
@@ -33,7 +59,10 @@ def main():
     p.add_argument("--bounds", type=int, default=None)
     p.add_argument("--free", type=int, default=0)
     p.add_argument("--seed", type=int, default=1)
+    p.add_argument("--repeats", type=int, default=0)
     a = p.parse_args()
+    if a.repeats:
+        return repeated_rows(a.out, a.rows, a.repeats, random.Random(a.seed))
     if a.capacity or a.half:
         a.rows, a.columns, a.entries = PRESETS["capacity" if a.capacity else "half"]
     rng = random.Random(a.seed)

@@ -9,6 +9,10 @@ Files: a generated file at the module's capacities and one at half of them
 when ../shared/data/netlib is there. Rounds alternate the readers; each figure
 is a median, also as a ratio to CoinMpsIO's median in the same run (absolute
 times drift on shared machines). Peak memory is each process's maximum RSS.
+
+A second table times lpstage alone on one column that repeats rows: one row
+1,800,000 times (the entry capacity), and 59,999 rows three times each (the
+other readers refuse such files).
 """
 import argparse
 import gzip
@@ -62,6 +66,22 @@ def prepare(build, rounds):
     return files
 
 
+REPEATED = {"one row x 1,800,000": (1, 1_800_000), "59,999 rows x 3": (59_999, 3)}
+
+
+def prepare_repeated(build):
+    files = []
+    for number, (name, (rows, repeats)) in enumerate(REPEATED.items()):
+        root = build / "bench" / f"repeated{number}"
+        mps = root / "tmp" / "in.mps"
+        if not mps.exists():
+            mps.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run([sys.executable, HERE / "generate_mps.py", "--rows", str(rows), "--repeats",
+                            str(repeats), mps], check=True)
+        files.append((name, rows * repeats, root))
+    return files
+
+
 def entries(root):
     """A's entries, read in a process of its own: loading scipy here would
     swell this process, and with it the peak memory its children report."""
@@ -111,6 +131,13 @@ def main():
         full, half = per_entry["capacity"], per_entry["half"]
         print(f"\ntime per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
               f"capacity (ratio {full / half:.2f})")
+
+    print("\n| one column, repeated rows | MB | entries read | entries written | lpstage job | lpstage peak |")
+    print("|---|---:|---:|---:|---:|---:|")
+    for name, read, root in prepare_repeated(build):
+        runs = [run([build / "lpstage", root]) for _ in range(a.rounds)]
+        print(f"| {name} | {(root / 'tmp' / 'in.mps').stat().st_size / 1e6:.1f} | {read:,} | {entries(root):,} "
+              f"| {statistics.median(r[0] for r in runs):.3f} s | {max(r[1] for r in runs):.0f} MiB |")
 
 
 if __name__ == "__main__":

@@ -15,6 +15,9 @@ namespace lpstage {
 
 namespace {
 
+// From this many entries on a file is large enough for huge pages to pay.
+constexpr std::int32_t large_file_entries = 200'000;
+
 Outcome add_entry(Name row_name, double value) {
     if (row_name == lp.objname) {
         lp.c[lp.n] = value;
@@ -24,33 +27,74 @@ Outcome add_entry(Name row_name, double value) {
     if (row == 0) return Outcome::finished;  // not a stored row: ignored
     if (row <= lp.lastrow) lp.unsorted = true;
     if (++lp.nz > max_nz) return Outcome::too_many_entries;
+    if (lp.nz == large_file_entries) use_huge_pages();
     lp.rowind[lp.nz] = row;
     lp.aval[lp.nz] = value;
     lp.lastrow = row;
     return Outcome::finished;
 }
 
-// A column whose rows are distinct has one ascending order, which any sort
-// finds: sorted here in n log n when that is so, else left as it was.
+// A column of up to this many entries is sorted by the selection sort where
+// a row repeats, so that it keeps the order and messages it has always had;
+// a longer one by row and file position, in n log n.
+constexpr std::int32_t selection_sort_limit = 1024;
+
+// No column prints more duplicate messages than this: their count came from
+// the comparisons of the selection sort and tells nothing more past a few.
+constexpr int duplicates_shown = 100;
+
+constexpr const char* duplicate_message = " srtcol : duplicate entries for column ";
+
 struct Entry {
     std::int32_t row;
+    std::int32_t place;  // position in the column as read: equal rows keep file order
     double value;
 };
-Entry column_entries[max_rows];
+Entry column_entries[max_nz];
 
-bool sort_distinct_rows(std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
-    const std::int32_t length = last - first + 1;
-    if (length > max_rows) return false;  // then a row repeats
-    for (std::int32_t i = 0; i < length; ++i) column_entries[i] = {rowind[first + i], aval[first + i]};
-    std::sort(column_entries, column_entries + length,
-              [](const Entry& a, const Entry& b) { return a.row < b.row; });
+// Sorts the column by row, equal rows in file order, into column_entries;
+// answers whether a row repeats.
+bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* rowind,
+                 const double* aval) {
+    for (std::int32_t i = 0; i < length; ++i)
+        column_entries[i] = {rowind[first + i], i, aval[first + i]};
+    std::sort(column_entries, column_entries + length, [](const Entry& a, const Entry& b) {
+        return a.row != b.row ? a.row < b.row : a.place < b.place;
+    });
     for (std::int32_t i = 1; i < length; ++i)
-        if (column_entries[i].row == column_entries[i - 1].row) return false;
-    for (std::int32_t i = 0; i < length; ++i) {
-        rowind[first + i] = column_entries[i].row;
-        aval[first + i] = column_entries[i].value;
+        if (column_entries[i].row == column_entries[i - 1].row) return true;
+    return false;
+}
+
+// The selection sort: among equal smallest rows the first met in the current
+// order goes first, and the exchange may reorder equal rows. One message for
+// each comparison that meets an equal row, up to duplicates_shown, then one
+// saying that more are not shown.
+void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
+    int messages = 0;
+    for (std::int32_t i = first; i <= last; ++i) {
+        std::int32_t k = i, least = rowind[i];
+        if (messages > duplicates_shown) {
+            // No message left to print: the first smallest row, found in two
+            // plain passes the compiler vectorizes.
+            for (std::int32_t j = i + 1; j <= last; ++j) least = std::min(least, rowind[j]);
+            while (rowind[k] != least) ++k;
+        } else {
+            for (std::int32_t j = i + 1; j <= last; ++j) {
+                if (rowind[j] == least && ++messages <= duplicates_shown + 1)
+                    say(messages <= duplicates_shown ? duplicate_message
+                                                     : " srtcol : further duplicate entries for column not shown ");
+                if (rowind[j] < least) {
+                    k = j;
+                    least = rowind[j];
+                }
+            }
+        }
+        if (k != i) {
+            std::swap(rowind[i], rowind[k]);
+            std::swap(aval[i], aval[k]);
+        }
     }
-    return true;
 }
 
 void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval); }
@@ -60,20 +104,19 @@ void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.ro
 void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
             double* aval) {
     unsorted = false;
-    // The selection sort is needed only where a row repeats: for its
-    // messages and for the order it leaves the equal rows in.
-    if (last > first && sort_distinct_rows(first, last, rowind, aval)) return;
-    for (std::int32_t i = first; i <= last; ++i) {
-        std::int32_t k = i;
-        for (std::int32_t j = i + 1; j <= last; ++j) {
-            if (rowind[j] == rowind[k]) say(" srtcol : duplicate entries for column ");
-            if (rowind[j] < rowind[k]) k = j;
-        }
-        if (k != i) {
-            std::swap(rowind[i], rowind[k]);
-            std::swap(aval[i], aval[k]);
-        }
+    if (last <= first) return;
+    const std::int32_t length = last - first + 1;
+    const bool repeats = sort_by_row(first, length, rowind, aval);
+    // Where rows are distinct every sort leaves the one ascending order.
+    if (repeats && length <= selection_sort_limit) {
+        selection_sort(first, last, rowind, aval);
+        return;
     }
+    for (std::int32_t i = 0; i < length; ++i) {
+        rowind[first + i] = column_entries[i].row;
+        aval[first + i] = column_entries[i].value;
+    }
+    if (repeats) say(duplicate_message);
 }
 
 Outcome read_columns() {

@@ -87,4 +87,7 @@ struct LpModel {
 
 extern LpModel lp;
 
+// Asks for huge pages for the store's pages not yet touched; once a process.
+void use_huge_pages();
+
 }  // namespace lpstage

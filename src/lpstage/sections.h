@@ -17,10 +17,13 @@ Outcome read_rhs();
 Outcome read_ranges();
 Outcome read_bounds();
 
-// SRTCOL: puts a column's entries in row order. Sorts entries first..last by
-// row number (selection sort), printing
-// " srtcol : duplicate entries for column " for each comparison that meets an
-// equal row number; clears unsorted.
+// SRTCOL: puts a column's entries in row order. Sorts entries first..last
+// by row number and clears unsorted. A column of up
+// to 1,024 entries with a repeated row goes through the selection sort, which
+// prints " srtcol : duplicate entries for column " for each comparison that
+// meets an equal row number, at most 100 times, then
+// " srtcol : further duplicate entries for column not shown " once. A longer
+// one keeps equal rows in file order and prints the duplicate message once.
 void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
             double* aval);
 

@@ -125,4 +125,30 @@ TEST(NumberField, EveryFormReadsAsTheNearestDouble) {
     }
 }
 
+TEST(NumberField, PlainFieldsOfEveryWidthReadAsTheNearestDouble) {
+    // [sign] digits [point digits] filling 1 to 12 columns, right-justified
+    // or with blanks anywhere: the shapes of the quick reading and those just
+    // beside it, against strtod on the same number.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> width(1, 12), digit(0, 9), coin(0, 3);
+    for (int n = 0; n < 200000; ++n) {
+        const int length = width(rng);
+        std::string number;
+        if (coin(rng) == 0) number += digit(rng) < 5 ? '-' : '+';
+        const int point = std::uniform_int_distribution<int>(-1, length)(rng);
+        while (static_cast<int>(number.size()) < length) {
+            if (static_cast<int>(number.size()) == point) number += '.';
+            else number += static_cast<char>('0' + digit(rng));
+        }
+        if (number.find_first_of("0123456789") == std::string::npos) continue;
+        std::string field = number;
+        const bool anywhere = coin(rng) == 0;  // blanks at the end or inside
+        while (field.size() < 12)
+            field.insert(anywhere ? std::uniform_int_distribution<std::size_t>(0, field.size())(rng) : 0, 1, ' ');
+        double value = 42;
+        ASSERT_EQ(read_number(field.c_str(), value), NumberRead::ok) << '"' << field << '"';
+        ASSERT_TRUE(same_bits(value, std::strtod(number.c_str(), nullptr))) << '"' << field << "\" read as " << value;
+    }
+}
+
 }  // namespace
