@@ -27,9 +27,10 @@ inline constexpr Name blank_name = name_of("        ");
 #define LPSTAGE_SCALE 1
 #endif
 inline constexpr std::int32_t scale = LPSTAGE_SCALE;
-// About 40 MB of static tables per unit of scale; the default code model
-// addresses static data within 2 GB, so 40 leaves room.
-static_assert(scale >= 1 && scale <= 40, "LPSTAGE_SCALE must be 1 to 40");
+// About 70 MB of static tables per unit of scale (a scaled build uses the
+// medium code model to address more than 2 GB); 100 keeps every position
+// well within 32 bits.
+static_assert(scale >= 1 && scale <= 100, "LPSTAGE_SCALE must be 1 to 100");
 
 inline constexpr std::int32_t max_rows = 60'000 * scale - 1;   // stored constraint rows
 inline constexpr std::int32_t max_cols = 120'000 * scale;      // slack, structural and split
