@@ -1,6 +1,7 @@
 // lpstage ROOT: stages ROOT/tmp/in.mps as ROOT/tmp/default.mat by calling the
 // module's entry exactly as MATLAB does for s = lpstage(root).
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,8 @@ const char usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit must fail the write (EFBIG, reported), not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
