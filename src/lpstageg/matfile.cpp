@@ -1,86 +1,100 @@
-// MAT-file services on libmatio: Level 5, uncompressed, a fixed header text,
+// MAT-file services: the Level 5 format, uncompressed, in the machine's own
+// byte order (the header's endian mark says which), with a fixed header text,
 // so the same model always gives the same bytes.
 //
-// The file is written under a fresh temporary name in the target's folder and
-// renamed over the target only when every variable is written and its size is
-// exactly what was written; on any failure the temporary file is removed, so
-// an earlier file under the target name stays as it was.
+// A file is a 128-byte header and one miMATRIX element per variable: array
+// flags, dimensions, name, then the data elements. Every element is an 8-byte
+// tag (type, byte count) and its data padded with zeros to 8 bytes; a name of
+// 1 to 4 bytes is packed into its tag instead. Files are written through an
+// AtomicFile, so nothing appears under the name until the file is complete.
 
 #include "lpstageg/matfile.h"
 
-#include <matio.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include "lpstageg/atomic_file.h"
 
 namespace host {
 
 struct MATFile {
-    mat_t* mat = nullptr;
-    std::string name;       // the target
-    std::string temp;       // what matio writes to
-    std::uint64_t size = 0; // bytes the file must have when complete
-    bool failed = false;
+    AtomicFile out;
 };
 
 namespace {
 
-constexpr const char* header_text = "MATLAB 5.0 MAT-file, written by lpstage";
-constexpr std::uint64_t header_bytes = 128;
+// Data types and array classes of the format.
+constexpr std::uint32_t miINT8 = 1, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miDOUBLE = 9,
+                        miMATRIX = 14;
+constexpr std::uint32_t mxCHAR_CLASS = 4, mxSPARSE_CLASS = 5, mxDOUBLE_CLASS = 6;
+
+constexpr char header_text[] = "MATLAB 5.0 MAT-file, written by lpstage";
 
 std::string last_error;
 
-void quiet_log(int, char*) {}
-
 int fail(MATFile* file, const std::string& why) {
-    if (file) file->failed = true;
+    if (file && file->out.error.empty()) file->out.error = why;
     if (last_error.empty()) last_error = why;
     return 1;
 }
 
-std::string reason(const std::string& what, const std::string& path, int err) {
-    return what + " " + path + ": " + std::strerror(err);
+// The file's own failure, if writing met one, becomes the last error.
+int result(MATFile* file) { return file->out.error.empty() ? 0 : fail(file, file->out.error); }
+
+bool usable(MATFile* file) { return file && file->out.error.empty(); }
+
+std::uint64_t padded(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
+
+// Bytes of one data element holding `bytes` bytes.
+std::uint64_t element(std::uint64_t bytes) { return 8 + padded(bytes); }
+std::uint64_t name_element(std::size_t length) {
+    return length >= 1 && length <= 4 ? 8 : element(length);
 }
 
-// Size of one Level 5 data element holding `bytes` bytes: an 8-byte tag and
-// the data padded to 8 bytes; up to 4 bytes fit the tag itself when `small`.
-std::uint64_t element(std::uint64_t bytes, bool small) {
-    if (small && bytes <= 4) return 8;
-    return 8 + (bytes + 7) / 8 * 8;
+void put(MATFile* file, const void* data, std::size_t bytes) { atomic_write(file->out, data, bytes); }
+
+void put_u32(MATFile* file, std::uint32_t value) { put(file, &value, sizeof value); }
+
+void put_tag(MATFile* file, std::uint32_t type, std::uint64_t bytes) {
+    put_u32(file, type);
+    put_u32(file, static_cast<std::uint32_t>(bytes));
 }
 
-// Size of a matrix element: tag, array flags, two dimensions, name, data.
-std::uint64_t matrix(const char* name, std::uint64_t data_elements) {
-    return 8 + 16 + 16 + element(std::strlen(name), true) + data_elements;
+void put_element(MATFile* file, std::uint32_t type, const void* data, std::uint64_t bytes) {
+    static const unsigned char zeros[8] = {};
+    put_tag(file, type, bytes);
+    put(file, data, bytes);
+    put(file, zeros, padded(bytes) - bytes);
 }
 
-int put(MATFile* file, matvar_t* var, std::uint64_t bytes) {
-    if (!var) return fail(file, "cannot describe a variable for " + file->name);
-    int rc = Mat_VarWrite(file->mat, var, MAT_COMPRESSION_NONE);
-    Mat_VarFree(var);
-    if (rc != 0) return fail(file, "cannot write a variable to " + file->name);
-    file->size += bytes;
+// The miMATRIX tag and everything before the data: array flags, dimensions
+// and name. `data_bytes` is the size of the data elements that follow.
+int begin_matrix(MATFile* file, const char* name, std::uint32_t array_class, std::uint64_t nzmax,
+                 std::size_t rows, std::size_t cols, std::uint64_t data_bytes) {
+    const std::size_t length = std::strlen(name);
+    const std::uint64_t bytes = 16 + 16 + name_element(length) + data_bytes;
+    constexpr auto int32_max = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+    if (bytes > std::numeric_limits<std::uint32_t>::max() || rows > int32_max || cols > int32_max)
+        return fail(file, "cannot write " + file->out.target + ": the variable " + name +
+                              " is too large for a MAT-file");
+    put_tag(file, miMATRIX, bytes);
+    const std::uint32_t flags[2] = {array_class, static_cast<std::uint32_t>(nzmax)};
+    put_element(file, miUINT32, flags, sizeof flags);
+    const std::int32_t dims[2] = {static_cast<std::int32_t>(rows), static_cast<std::int32_t>(cols)};
+    put_element(file, miINT32, dims, sizeof dims);
+    if (length >= 1 && length <= 4) {
+        // Small element: the byte count in the upper half of the type word.
+        char packed[4] = {};
+        std::memcpy(packed, name, length);
+        put_u32(file, static_cast<std::uint32_t>(length) << 16 | miINT8);
+        put(file, packed, sizeof packed);
+    } else {
+        put_element(file, miINT8, name, length);
+    }
     return 0;
-}
-
-bool usable(MATFile* file) { return file && file->mat && !file->failed; }
-
-// libmatio does not say why a file came out short; one more byte written to
-// it meets the same refusal (a full disk, a file size limit) and tells.
-std::string why_short(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    int err = 0;
-    if (fd < 0) err = errno;
-    else if (::write(fd, "", 1) != 1) err = errno;
-    if (fd >= 0) ::close(fd);
-    return err ? std::strerror(err) : "the file system took only part of it";
 }
 
 }  // namespace
@@ -93,32 +107,22 @@ MATFile* matOpen(const char* name, const char* mode) {
         fail(nullptr, std::string("MAT-files are only written, not opened with mode ") + mode);
         return nullptr;
     }
-    Mat_LogInitFunc("lpstage", quiet_log);
     auto* file = new MATFile;
-    file->name = name;
-    std::vector<char> temp(file->name.begin(), file->name.end());
-    const char suffix[] = ".XXXXXX";
-    temp.insert(temp.end(), suffix, suffix + sizeof suffix);
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        fail(file, reason("cannot create", file->name, errno));
+    if (!atomic_open(file->out, name)) {
+        fail(file, file->out.error);
         delete file;
         return nullptr;
     }
-    file->temp = temp.data();
-    // mkstemp makes the file private; give it the permissions of a new file.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    file->mat = Mat_CreateVer(file->temp.c_str(), header_text, MAT_FT_MAT5);
-    if (!file->mat) {
-        fail(file, reason("cannot create", file->name, errno ? errno : EIO));
-        std::remove(file->temp.c_str());
-        delete file;
-        return nullptr;
-    }
-    file->size = header_bytes;
+    // Header: the text, NUL-ended and blank-padded to 116 bytes, 8 blanks
+    // where no subsystem data is, the version 0x0100 and the endian mark "IM"
+    // as written by this machine.
+    unsigned char header[128];
+    std::memset(header, ' ', sizeof header);
+    std::memcpy(header, header_text, sizeof header_text);
+    const std::uint16_t version = 0x0100, endian = ('M' << 8) | 'I';
+    std::memcpy(header + 124, &version, 2);
+    std::memcpy(header + 126, &endian, 2);
+    put(file, header, sizeof header);
     return file;
 }
 
@@ -126,22 +130,21 @@ int matPutString(MATFile* file, const char* name, const char* text, std::size_t 
     if (!usable(file)) return 1;
     // One character per byte, with the byte's value as its code (0 to 255):
     // MATLAB reads these codes as they are, Octave as the same characters.
-    std::vector<mat_uint16_t> codes(std::max<std::size_t>(length, 1));
+    std::vector<std::uint16_t> codes(length);
     for (std::size_t i = 0; i < length; ++i) codes[i] = static_cast<unsigned char>(text[i]);
-    size_t dims[2] = {1, length};
-    matvar_t* var = Mat_VarCreate(name, MAT_C_CHAR, MAT_T_UINT16, 2, dims, codes.data(),
-                                  MAT_F_DONT_COPY_DATA);
-    return put(file, var, matrix(name, element(2 * length, false)));
+    const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(length);
+    if (begin_matrix(file, name, mxCHAR_CLASS, 0, 1, length, element(bytes)) != 0) return 1;
+    put_element(file, miUINT16, codes.data(), bytes);
+    return result(file);
 }
 
 int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
                  const double* values) {
     if (!usable(file)) return 1;
-    size_t dims[2] = {rows, cols};
-    void* data = rows != 0 && cols != 0 ? const_cast<double*>(values) : nullptr;
-    matvar_t* var = Mat_VarCreate(name, MAT_C_DOUBLE, MAT_T_DOUBLE, 2, dims, data,
-                                  MAT_F_DONT_COPY_DATA);
-    return put(file, var, matrix(name, element(8 * rows * cols, false)));
+    const std::uint64_t bytes = 8 * static_cast<std::uint64_t>(rows) * cols;
+    if (begin_matrix(file, name, mxDOUBLE_CLASS, 0, rows, cols, element(bytes)) != 0) return 1;
+    put_element(file, miDOUBLE, values, bytes);
+    return result(file);
 }
 
 int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
@@ -152,47 +155,32 @@ int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_
     static const std::uint32_t no_row = 0;
     static const double no_value = 0;
     const std::uint32_t nnz = jc[cols];
-    const std::uint32_t room = std::max<std::uint32_t>(nnz, 1);
-    mat_sparse_t sparse{};
-    sparse.nzmax = room;
-    sparse.ir = const_cast<std::uint32_t*>(nnz ? ir : &no_row);
-    sparse.nir = room;
-    sparse.jc = const_cast<std::uint32_t*>(jc);
-    sparse.njc = static_cast<mat_uint32_t>(cols + 1);
-    sparse.ndata = room;
-    sparse.data = const_cast<double*>(nnz ? pr : &no_value);
-    size_t dims[2] = {rows, cols};
-    matvar_t* var = Mat_VarCreate(name, MAT_C_SPARSE, MAT_T_DOUBLE, 2, dims, &sparse,
-                                  MAT_F_DONT_COPY_DATA);
-    return put(file, var,
-               matrix(name, element(4ull * room, false) + element(4ull * (cols + 1), false) +
-                                element(8ull * room, false)));
+    const std::uint64_t room = std::max<std::uint32_t>(nnz, 1);
+    const std::uint64_t ir_bytes = 4 * room, jc_bytes = 4 * (static_cast<std::uint64_t>(cols) + 1),
+                        pr_bytes = 8 * room;
+    if (begin_matrix(file, name, mxSPARSE_CLASS, room, rows, cols,
+                     element(ir_bytes) + element(jc_bytes) + element(pr_bytes)) != 0)
+        return 1;
+    put_element(file, miUINT32, nnz ? ir : &no_row, ir_bytes);
+    put_element(file, miUINT32, jc, jc_bytes);
+    put_element(file, miDOUBLE, nnz ? pr : &no_value, pr_bytes);
+    return result(file);
 }
+
+// matPutMatrix is each host's own: it knows its arrays.
 
 int matClose(MATFile* file) {
     if (!file) return 1;
-    if (file->mat && Mat_Close(file->mat) != 0) fail(file, "cannot complete " + file->name);
-    file->mat = nullptr;
-    if (!file->failed) {
-        // A full disk may surface only as a short file: check what arrived.
-        struct stat st {};
-        if (::stat(file->temp.c_str(), &st) != 0)
-            fail(file, reason("cannot complete", file->name, errno));
-        else if (static_cast<std::uint64_t>(st.st_size) != file->size)
-            fail(file, "cannot write " + file->name + ": " + why_short(file->temp));
-    }
-    if (!file->failed && std::rename(file->temp.c_str(), file->name.c_str()) != 0)
-        fail(file, reason("cannot replace", file->name, errno));
-    int rc = file->failed ? 1 : 0;
-    if (rc) std::remove(file->temp.c_str());
+    const int rc = atomic_commit(file->out) ? 0 : fail(file, file->out.error);
     delete file;
     return rc;
 }
 
 void matAbandon(MATFile* file) {
     if (!file) return;
-    fail(file, "gave up writing " + file->name);
-    matClose(file);
+    fail(file, "gave up writing " + file->out.target);
+    atomic_discard(file->out);
+    delete file;
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// MAT-file writing on libmatio, shared by every host. Each host's
+// MAT-file writing (Level 5, uncompressed), shared by every host. Each host's
 // matPutMatrix takes its own array apart and hands the pieces to these.
 #pragma once
 

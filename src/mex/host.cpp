@@ -1,6 +1,7 @@
 // Host operations inside Octave or MATLAB: the console, the call's arguments
 // and the arrays are the host's own; the MAT-file services are the shared ones
-// on libmatio, since neither host lends its own to a MEX file here.
+// of lpstageg/matfile, so the module needs no MAT-file library of its host's
+// nor any other.
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // Host operations of the standalone command on plain in-memory arrays; the
-// MAT-file services are the shared ones on libmatio.
+// MAT-file services are the shared ones of lpstageg/matfile.
 
 #include "standalone/host.h"
 

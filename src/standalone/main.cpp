@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,8 @@ Exit stage_file(const char* mps, const char* mat) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file size limit must fail the write (EFBIG, reported), not kill us.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;

@@ -2,8 +2,11 @@
 // value bit for bit; and the MAT-file services underneath.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "lpstageg/matfile.h"
@@ -12,6 +15,26 @@
 using namespace testing_support;
 
 namespace {
+// What a test does between the creation of the temporary file and its writing.
+std::function<void(const std::string& temp)> between_create_and_write;
+}  // namespace
+
+extern "C" void lpstage_after_temp_created(const char* temp) {
+    if (between_create_and_write) between_create_and_write(temp);
+}
+
+namespace {
+
+const std::string small_model = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"));
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+unsigned mode_of(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 01000000;
+}
 
 TEST(ResultFile, HoldsTheEightVariablesInOrder) {
     TempRoot dir;
@@ -121,6 +144,71 @@ TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
     const std::string nowhere = dir.root + "/missing/default.mat";
     EXPECT_EQ(host::matOpen(nowhere.c_str(), "w"), nullptr);
     EXPECT_EQ(std::string(host::matLastError()), "cannot create " + nowhere + ": No such file or directory");
+}
+
+// A result replacing an earlier file keeps that file's permission bits; a new
+// one gets what an ordinary create gives under the caller's umask.
+TEST(ResultFile, KeepsTheModeOfTheFileItReplaces) {
+    struct Case {
+        const char* what;
+        mode_t umask;
+        int earlier;  // mode of the earlier default.mat; -1: there is none
+        unsigned want;
+    };
+    const Case cases[] = {
+        {"a private result", 077, 0600, 0600},
+        {"a group-readable result", 077, 0640, 0640},
+        {"a read-only result", 077, 0444, 0444},
+        {"a new file under umask 077", 077, -1, 0600},
+        {"a new file under umask 022", 022, -1, 0644},
+    };
+    for (const Case& c : cases) {
+        TempRoot dir;
+        dir.write_input(small_model);
+        if (c.earlier >= 0) {
+            write_text(dir.output(), "the earlier result");
+            std::filesystem::permissions(dir.output(), static_cast<std::filesystem::perms>(c.earlier));
+        }
+        const mode_t saved = ::umask(c.umask);
+        const Call call = stage(dir.root);
+        ::umask(saved);
+        EXPECT_EQ(call.status, 0) << c.what;
+        EXPECT_EQ(mode_of(dir.output()), c.want) << c.what;
+        EXPECT_EQ(read_mat(dir.output()).size(), 8u) << c.what;
+    }
+}
+
+// The file is written only through the descriptor that created it: a link put
+// in place of the temporary name meanwhile is never written through, and
+// nothing replaces the earlier result.
+TEST(ResultFile, ALinkSwappedInForTheTemporaryFileIsNotFollowed) {
+    TempRoot dir;
+    dir.write_input(small_model);
+    ASSERT_EQ(stage(dir.root).status, 0);
+    const std::string earlier = read_file(dir.output());
+    const std::string victim = dir.root + "/victim";
+    write_text(victim, "a file of someone else's choosing");
+    std::string temp;
+    between_create_and_write = [&](const std::string& name) {
+        temp = name;
+        std::filesystem::rename(name, name + ".moved");
+        std::filesystem::create_symlink(victim, name);
+    };
+    dir.write_input(mps(line(" N", "COST") + line(" L", "R1"), line("", "X", "R1", "2")));
+    const Call call = stage(dir.root);
+    between_create_and_write = nullptr;
+
+    EXPECT_EQ(read_file(victim), "a file of someone else's choosing");
+    EXPECT_EQ(call.status, -1);
+    EXPECT_NE(call.trail.find(" lpstage : cannot replace " + dir.output() + ": its temporary file " + temp +
+                              " was replaced by another while it was written "),
+              std::string::npos)
+        << call.trail;
+    EXPECT_TRUE(read_file(dir.output()) == earlier);
+    // What was written went to the file the descriptor names, under its new name.
+    const auto vars = read_mat(temp + ".moved");
+    ASSERT_EQ(vars.size(), 8u);
+    EXPECT_EQ(var(vars, "A").values, std::vector<double>({1, 2}));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "support.h"
 
-#include <matio.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "standalone/host.h"
 
@@ -92,45 +92,89 @@ std::string read_file(const std::string& path) {
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::vector<MatVar> read_mat(const std::string& path) {
-    std::vector<MatVar> vars;
-    mat_t* file = Mat_Open(path.c_str(), MAT_ACC_RDONLY);
-    if (!file) throw std::runtime_error("cannot open " + path);
-    while (matvar_t* info = Mat_VarReadNextInfo(file)) {
-        matvar_t* v = Mat_VarRead(file, info->name);
-        Mat_VarFree(info);
-        if (!v) break;
-        MatVar out;
-        out.name = v->name;
-        out.rows = v->dims[0];
-        out.cols = v->dims[1];
-        if (v->class_type == MAT_C_SPARSE) {
-            auto* sp = static_cast<mat_sparse_t*>(v->data);
-            out.sparse = true;
-            out.jc.assign(sp->jc, sp->jc + sp->njc);
-            const std::uint32_t nnz = out.jc.empty() ? 0 : out.jc.back();
-            out.ir.assign(sp->ir, sp->ir + nnz);
-            auto* pr = static_cast<double*>(sp->data);
-            out.values.assign(pr, pr + nnz);
-        } else if (v->class_type == MAT_C_CHAR) {
-            out.text = true;
-            const std::size_t n = out.rows * out.cols;
-            if (v->data_type == MAT_T_UINT16 || v->data_type == MAT_T_UTF16) {
-                auto* d = static_cast<std::uint16_t*>(v->data);
-                out.chars.assign(d, d + n);
-            } else {
-                auto* d = static_cast<std::uint8_t*>(v->data);
-                out.chars.assign(d, d + n);
-            }
-        } else {
-            const std::size_t n = out.rows * out.cols;
-            auto* d = static_cast<double*>(v->data);
-            if (n) out.values.assign(d, d + n);
+namespace {
+
+// A minimal reader of uncompressed Level 5 MAT-files in this machine's byte
+// order, written from the format's description and independent of the writer.
+struct Reader {
+    std::string bytes;
+    std::size_t at = 0;
+    std::string path;
+
+    [[noreturn]] void bad(const std::string& why) const {
+        throw std::runtime_error(path + ": " + why + " at byte " + std::to_string(at));
+    }
+    std::uint32_t u32() {
+        if (at + 4 > bytes.size()) bad("truncated");
+        std::uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    }
+    // One data element: its type and its bytes; small elements included.
+    std::pair<std::uint32_t, std::string> element() {
+        const std::uint32_t type = u32();
+        if (type >> 16) {  // small: byte count in the upper half, data in the next 4 bytes
+            const std::uint32_t n = type >> 16;
+            if (n > 4) bad("small element of " + std::to_string(n) + " bytes");
+            std::string data = bytes.substr(at, n);
+            at += 4;
+            return {type & 0xffff, data};
         }
-        Mat_VarFree(v);
+        const std::uint32_t n = u32();
+        if (at + n > bytes.size()) bad("element runs past the end");
+        std::string data = bytes.substr(at, n);
+        at += (n + 7) / 8 * 8;
+        return {type, data};
+    }
+    template <typename T>
+    std::vector<T> numbers(std::uint32_t want_type, const char* what) {
+        auto [type, data] = element();
+        if (type != want_type) bad(std::string(what) + " of type " + std::to_string(type));
+        std::vector<T> out(data.size() / sizeof(T));
+        if (!out.empty()) std::memcpy(out.data(), data.data(), out.size() * sizeof(T));
+        return out;
+    }
+};
+
+}  // namespace
+
+std::vector<MatVar> read_mat(const std::string& path) {
+    if (!exists(path)) throw std::runtime_error("cannot open " + path);
+    Reader in{read_file(path), 128, path};
+    if (in.bytes.size() < 128 || in.bytes.compare(126, 2, "IM") != 0) in.bad("no Level 5 header");
+    std::vector<MatVar> vars;
+    while (in.at < in.bytes.size()) {
+        if (in.u32() != 14) in.bad("no miMATRIX element");
+        const std::size_t end = in.u32() + in.at;
+        const auto flags = in.numbers<std::uint32_t>(6, "array flags");
+        const auto dims = in.numbers<std::int32_t>(5, "dimensions");
+        if (flags.size() != 2 || dims.size() != 2) in.bad("array flags or dimensions");
+        MatVar out;
+        out.name = in.element().second;
+        out.rows = static_cast<std::size_t>(dims[0]);
+        out.cols = static_cast<std::size_t>(dims[1]);
+        const std::uint32_t array_class = flags[0] & 0xff;
+        if (array_class == 5) {
+            out.sparse = true;
+            out.ir = in.numbers<std::uint32_t>(6, "row indices");
+            out.jc = in.numbers<std::uint32_t>(6, "column starts");
+            out.values = in.numbers<double>(9, "values");
+            if (out.ir.size() != flags[1] || out.values.size() != flags[1]) in.bad("nzmax");
+            const std::uint32_t nnz = out.jc.empty() ? 0 : out.jc.back();
+            out.ir.resize(nnz);
+            out.values.resize(nnz);
+        } else if (array_class == 4) {
+            out.text = true;
+            out.chars = in.numbers<std::uint16_t>(4, "characters");
+        } else if (array_class == 6) {
+            out.values = in.numbers<double>(9, "values");
+        } else {
+            in.bad("array class " + std::to_string(array_class));
+        }
+        if (in.at != end) in.bad("variable " + out.name + " does not end where its tag says");
         vars.push_back(std::move(out));
     }
-    Mat_Close(file);
     return vars;
 }
 

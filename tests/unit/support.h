@@ -1,5 +1,5 @@
 // Test helpers: a scratch root folder, fixed-column MPS lines, one call of the
-// module as a host makes it, and MAT-files read back with matio.
+// module as a host makes it, and MAT-files read back by a reader of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,35 @@
+// A file that appears under its name only when complete: built under a fresh
+// temporary name beside the target, written only through the descriptor that
+// created it, and renamed over the target at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+struct AtomicFile {
+    std::string target;
+    std::string temp;
+    int fd = -1;
+    bool keep_mode = false;      // the target existed: its permission bits carry over
+    unsigned mode = 0;           // those bits
+    std::uint64_t device = 0, inode = 0;  // what temp names while it is ours
+    std::uint64_t written = 0;   // bytes the file holds, buffered ones included
+    std::string error;           // the first failure; empty while there is none
+    std::size_t used = 0;        // bytes waiting in buffer
+    unsigned char buffer[1 << 16];
+};
+
+// Creates the temporary file; false (with file.error set) when it cannot.
+bool atomic_open(AtomicFile& file, const std::string& target);
+// Appends bytes; a failure is kept in file.error and later writes do nothing.
+void atomic_write(AtomicFile& file, const void* data, std::size_t bytes);
+// Checks and closes the file and renames it over the target; on any failure
+// the temporary file is removed and false comes back.
+bool atomic_commit(AtomicFile& file);
+// Closes and removes the temporary file; the target stays as it was.
+void atomic_discard(AtomicFile& file);
+
+}  // namespace host
