@@ -12,7 +12,7 @@ function lp = lpstage_read(file)
 %     c        n-by-1 costs
 %     lbounds  n-by-1 lower bounds
 %     ubounds  n-by-1 upper bounds (BIG: none)
-%     ifree    k-by-1 pairs (free column, its split column), 1-based
+%     ifree    2k-by-1: k pairs (free column, its split column), 1-based
 %
 %   The LP is: minimise c'*x subject to A*x = b, lbounds <= x <= ubounds;
 %   see HELP LPSTAGE for how rows, ranges and free variables become columns.
