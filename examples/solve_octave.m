@@ -11,22 +11,30 @@ end
 load([root '/tmp/default.mat']);   % NAME BIG A b c lbounds ubounds ifree
 
 % minimise c'x  subject to  A x = b,  lbounds <= x <= ubounds  (BIG: no bound)
-upper = ubounds;
-upper(upper == BIG) = Inf;
+ub = ubounds;
+ub(ub == BIG) = Inf;
 [m, n] = size(A);
 if exist('OCTAVE_VERSION', 'builtin')
-  [x, fmin, status] = glpk(c, A, b, lbounds, upper, repmat('S', 1, m), repmat('C', 1, n), 1);
+  [x, fmin, status] = glpk(c, A, b, lbounds, ub, repmat('S', 1, m), repmat('C', 1, n), 1);
 else
-  [x, fmin, status] = linprog(c, [], [], A, b, lbounds, upper);
+  [x, fmin, status] = linprog(c, [], [], A, b, lbounds, ub);
   status = status ~= 1;
 end
 if status ~= 0, error('the solver did not find an optimum'); end
-printf('\n%s: optimum %.10g\n', strtrim(NAME(15:end)), fmin);
+fprintf('\n%s: optimum %.10g\n', strtrim(NAME(15:end)), fmin);
 
-% Back to the variables of the MPS file: drop the slack columns (one per G
-% or L row, first), and a free variable is its column less its split column.
+% Back to the variables of the MPS file. A free variable is its column less
+% its split column; the split columns come last.
 pairs = reshape(ifree, 2, []);
 for p = pairs
   x(p(1)) = x(p(1)) - x(p(2));
 end
-printf('%d columns in equality form, %d free pairs\n', n, size(pairs, 2));
+% The slack columns come first, one per G or L row of the ROWS section.
+mps = fileread([root '/tmp/in.mps']);
+rows_section = regexp(mps, '\nROWS[^\n]*\n(.*?)\nCOLUMNS', 'tokens', 'once');
+slacks = numel(regexp(rows_section{1}, '(^|\n) ?[ ][GL]', 'match'));
+variables = x(slacks + 1:n - size(pairs, 2));
+fprintf('%d columns in equality form: %d slack, %d MPS variables, %d free pairs\n', ...
+        n, slacks, numel(variables), size(pairs, 2));
+shown = find(abs(variables) > 1e-9);
+fprintf('x(%d) = %.6g\n', [shown, variables(shown)]');
