@@ -1,48 +1,55 @@
-# The two commands: `make demo` and `make test`. Both install what is missing.
-BUILD ?= build
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The two commands: `make demo` and `make test`. Each installs what it needs
+# first (scripts/install-deps.sh); the builds are CMake's presets
+# (CMakePresets.json): build, build-asan and build-fuzz.
+JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 PYTHON ?= /usr/bin/python3
+export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
+export CTEST_PARALLEL_LEVEL = $(JOBS)
+# The fuzz build's test runs for this long.
+export FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build demo test sanitize fuzz bench clean
+.PHONY: all build demo check test sanitize fuzz package bench clean
 
 all: build
 
-deps:
-	@scripts/install-deps.sh
-
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+build:
+	@scripts/install-deps.sh demo
+	cmake --workflow --preset demo
 
 # Stages the bundled example afiro and tells what was written.
 demo: build
-	$(BUILD)/lpstage examples/afiro
+	build/lpstage examples/afiro
 	@$(PYTHON) scripts/summary.py examples/afiro/tmp/default.mat
+
+# The unit, Octave, package and end-to-end tests of the release build, with
+# no fuzzing and no sanitizers.
+check:
+	@scripts/install-deps.sh test
+	cmake --workflow --preset release
 
 # Everything: the fuzzer for a while, the whole suite under the sanitizers,
 # then the whole suite of the release build.
-test: build fuzz sanitize
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: fuzz sanitize check
 
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+sanitize:
+	@scripts/install-deps.sh test
+	cmake --workflow --preset asan
 
-sanitize: deps
-	cmake -S . -B build-asan -DLPSTAGE_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+fuzz:
+	@scripts/install-deps.sh test
+	cmake --workflow --preset fuzz
 
-FUZZ_SECONDS ?= 60
-fuzz: deps
-	CXX=clang++-14 cmake -S . -B build-fuzz -DLPSTAGE_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build build-fuzz -j $(JOBS)
-	tests/fuzz/run.sh build-fuzz/fuzz_reading $(FUZZ_SECONDS)
+# The Octave package build/lpstage-VERSION.tar.gz, for `pkg install`.
+package: build
+	cmake --build --preset demo --target octave_package
 
-# Times the whole job against CoinMpsIO and GLPK merely reading the same files.
+# Times the whole job against CoinMpsIO and GLPK merely reading the same
+# files, and puts the table into README.md.
 bench:
 	@scripts/install-deps.sh bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DLPSTAGE_BENCH=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target lpstage bench_peers
-	$(PYTHON) bench/run.py $(BUILD)
+	cmake --preset release -DLPSTAGE_BENCH=ON
+	cmake --build --preset release --target lpstage bench_peers
+	$(PYTHON) bench/run.py build --readme README.md
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf build build-asan build-fuzz

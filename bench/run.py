@@ -2,7 +2,9 @@
 """The benchmark: lpstage's whole job (read, equality form, MAT-file written)
 against CoinMpsIO and GLPK merely reading the same file.
 
-usage: run.py BUILD [--rounds N]      (BUILD holds lpstage and bench_peers)
+usage: run.py BUILD [--rounds N] [--readme README.md]
+       (BUILD holds lpstage and bench_peers; --readme puts the figures into
+       the README between its bench markers)
 
 Files: a generated file at the module's capacities and one at half of them
 (bench/generate_mps.py, kept in BUILD/bench), and the largest Netlib problems
@@ -26,6 +28,12 @@ import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 NETLIB = HERE.parent.parent / "shared" / "data" / "netlib"
+ROUNDS = 5
+# The table's columns; the README's table is checked against them.
+COLUMNS = ["file", "MB", "entries", "lpstage job", "ratio", "CoinMpsIO read", "GLPK read", "ratio",
+           "lpstage peak", "CoinMpsIO peak"]
+README_BEGIN = "<!-- bench figures: written by make bench -->"
+README_END = "<!-- end of bench figures -->"
 
 
 def run(argv):
@@ -94,7 +102,8 @@ def entries(root):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
-    p.add_argument("--rounds", type=int, default=5)
+    p.add_argument("--rounds", type=int, default=ROUNDS)
+    p.add_argument("--readme", type=pathlib.Path)
     a = p.parse_args()
     build = a.build.resolve()
     os.environ["OPENBLAS_NUM_THREADS"] = "1"
@@ -120,17 +129,26 @@ def main():
         per_entry[name] = med["lpstage"] / nnz
         rows.append((name, mps.stat().st_size / 1e6, nnz, med, memory))
 
-    print(f"{a.rounds} rounds, medians; ratio = time / CoinMpsIO's read time in this run\n")
-    print("| file | MB | entries | lpstage job | ratio | CoinMpsIO read | GLPK read | ratio | lpstage peak | CoinMpsIO peak |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    text = report(a.rounds, rows, per_entry)
+    print(text)
+    if a.readme:
+        put_into_readme(a.readme, text)
+
+
+def report(rounds, rows, per_entry):
+    """The figures as Markdown: a line on the method, the table, time per entry."""
+    lines = [f"Medians of {rounds} alternating rounds; ratio = time / CoinMpsIO's read in the same run.", "",
+             "| " + " | ".join(COLUMNS) + " |",
+             "|---|" + "---:|" * (len(COLUMNS) - 1)]
     for name, mb, nnz, med, memory in rows:
-        print(f"| {name} | {mb:.1f} | {nnz:,} | {med['lpstage']:.3f} s | {med['lpstage'] / med['coin']:.2f} "
-              f"| {med['coin']:.3f} s | {med['glpk']:.3f} s | {med['glpk'] / med['coin']:.2f} "
-              f"| {memory['lpstage']:.0f} MiB | {memory['coin']:.0f} MiB |")
+        lines.append(f"| {name} | {mb:.1f} | {nnz:,} | {med['lpstage']:.3f} s | {med['lpstage'] / med['coin']:.2f} "
+                     f"| {med['coin']:.3f} s | {med['glpk']:.3f} s | {med['glpk'] / med['coin']:.2f} "
+                     f"| {memory['lpstage']:.0f} MiB | {memory['coin']:.0f} MiB |")
     if "capacity" in per_entry and "half" in per_entry:
         full, half = per_entry["capacity"], per_entry["half"]
-        print(f"\ntime per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
-              f"capacity (ratio {full / half:.2f})")
+        lines += ["", f"Time per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
+                      f"(ratio {full / half:.2f})."]
+    return "\n".join(lines)
 
     print("\n| one column, repeated rows | MB | entries read | entries written | lpstage job | lpstage peak |")
     print("|---|---:|---:|---:|---:|---:|")
@@ -139,6 +157,15 @@ def main():
         print(f"| {name} | {(root / 'tmp' / 'in.mps').stat().st_size / 1e6:.1f} | {read:,} | {entries(root):,} "
               f"| {statistics.median(r[0] for r in runs):.3f} s | {max(r[1] for r in runs):.0f} MiB |")
 
+
+def put_into_readme(path, text):
+    readme = pathlib.Path(path).read_text()
+    if README_BEGIN not in readme or README_END not in readme:
+        sys.exit(f"{path} has no bench markers")
+    head, rest = readme.split(README_BEGIN, 1)
+    _, tail = rest.split(README_END, 1)
+    pathlib.Path(path).write_text(f"{head}{README_BEGIN}\n{text}\n{README_END}{tail}")
+    print(f"figures written into {path}")
 
 if __name__ == "__main__":
     main()

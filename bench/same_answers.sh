@@ -3,8 +3,21 @@
 # and compares their console trails, exit codes and MAT-files byte for byte:
 # the proof that a change for speed changed no answer.
 #   same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
+# OLD_COMMAND and NEW_COMMAND are the two lpstage commands (for example
+# /work/baseline/lpstage build/lpstage), not their build folders.
 set -u
+usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE..."
+[ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
 old=$1; new=$2; shift 2
+for command in "$old" "$new"; do
+  if [ -d "$command" ] || [ ! -x "$command" ]; then
+    echo "same_answers.sh: $command is no command (give the lpstage file, not its folder)" >&2
+    echo "$usage" >&2; exit 2
+  fi
+done
+for file in "$@"; do
+  [ -f "$file" ] || { echo "same_answers.sh: $file is no file" >&2; exit 2; }
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/tmp" "$work/b/tmp"

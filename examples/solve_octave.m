@@ -2,7 +2,8 @@
 %
 %   octave-cli --eval "addpath('$PWD/build'); file = 'my.mps'; run('examples/solve_octave.m')"
 %
-% file: the MPS file to read. Without one, the bundled example afiro.
+% file: the MPS file to read (plain text here, since the mapping back below
+% reads its ROWS section). Without one, the bundled example afiro.
 if ~exist('file', 'var'), file = fullfile(fileparts(mfilename('fullpath')), 'afiro', 'tmp', 'in.mps'); end
 lp = lpstage_read(file);   % fields NAME BIG A b c lbounds ubounds ifree
 
@@ -19,10 +20,17 @@ end
 if status ~= 0, error('the solver did not find an optimum'); end
 fprintf('%s: optimum %.10g\n', strtrim(lp.NAME(15:end)), fmin);
 
-% Back to the variables of the MPS file: drop the slack columns (one per G
-% or L row, first), and a free variable is its column less its split column.
+% Back to the variables of the MPS file. A free variable is its column less
+% its split column; the split columns come last.
 pairs = reshape(lp.ifree, 2, []);
 for p = pairs
   x(p(1)) = x(p(1)) - x(p(2));
 end
-fprintf('%d columns in equality form, %d free pairs\n', n, size(pairs, 2));
+% The slack columns come first, one per G or L row of the ROWS section.
+rows_section = regexp(fileread(file), '\nROWS[^\n]*\n(.*?)\nCOLUMNS', 'tokens', 'once');
+slacks = numel(regexp(rows_section{1}, '(^|\n) ?[ ][GL]', 'match'));
+variables = x(slacks + 1:n - size(pairs, 2));
+fprintf('%d columns in equality form: %d slack, %d MPS variables, %d free pairs\n', ...
+        n, slacks, numel(variables), size(pairs, 2));
+shown = find(abs(variables) > 1e-9);
+fprintf('x(%d) = %.6g\n', [shown, variables(shown)]');

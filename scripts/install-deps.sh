@@ -1,15 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages lpstage needs that are missing; safe to run
-# again. As root it runs apt-get; otherwise it prints the command to run.
-#   install-deps.sh          build, demo and tests
+# Installs the Debian packages a make target needs that are missing; safe to
+# run again. As root it runs apt-get; otherwise it prints the command to run.
+#   install-deps.sh demo     build the command and the Octave module, run the demo
+#   install-deps.sh test     also everything the tests use (GoogleTest, clang, scipy)
 #   install-deps.sh bench    also the readers the benchmark compares with
+#   install-deps.sh --dry-run TARGET   only print what would be installed
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libmatio-dev octave liboctave-dev
-          python3 python3-numpy python3-scipy clang-14 libfuzzer-14-dev)
-if [ "${1:-}" = bench ]; then
-  packages+=(coinor-libcoinutils-dev libglpk-dev)
-fi
+dry_run=false
+if [ "${1:-}" = --dry-run ]; then dry_run=true; shift; fi
+target=${1:-test}
+
+# The compiler, CMake, the libraries the module links, and Octave's mkoctfile
+# (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
+# The demo's summary reads the MAT-file with scipy.
+demo=(g++ cmake make pkg-config zlib1g-dev libbz2-dev libmatio-dev octave-dev python3-scipy)
+# The tests: GoogleTest; clang with its sanitizer and libFuzzer runtimes
+# (libclang-rt-14-dev, which clang-14 only recommends); Octave itself.
+test=(libgtest-dev clang-14 libclang-rt-14-dev octave python3-numpy)
+bench=(coinor-libcoinutils-dev libglpk-dev)
+
+case $target in
+  demo) packages=("${demo[@]}") ;;
+  test) packages=("${demo[@]}" "${test[@]}") ;;
+  bench) packages=("${demo[@]}" "${bench[@]}") ;;
+  *) echo "usage: install-deps.sh [--dry-run] demo|test|bench" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,6 +35,10 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if $dry_run; then
+  echo "would install: ${missing[*]}"
+  exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then
   echo "lpstage needs these Debian packages; please run:" >&2
   echo "  sudo apt-get install -y ${missing[*]}" >&2
@@ -26,5 +46,5 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+apt-get update
+apt-get install -y "${missing[@]}"

@@ -13,8 +13,9 @@
 %   objective row is named PROFIT, every cost changes sign.
 %
 %   The MAT-file holds NAME (1-by-80 char, the NAME line), BIG, A (sparse,
-%   m-by-n), b (m-by-1), c, lbounds, ubounds (n-by-1) and ifree (k-by-1:
-%   free column, its split column, ...; 1-based column numbers).
+%   m-by-n), b (m-by-1), c, lbounds, ubounds (n-by-1) and ifree (2k-by-1
+%   for k free variables: free column, its split column, ...; 1-based
+%   column numbers).
 %
 %   S is 0 when the file was written and -1 when the reading stopped; the
 %   messages on the console say why. After a stopped reading an earlier

@@ -3,7 +3,7 @@
 # A failing input is left as crash-*, leak-* or timeout-* beside the target:
 # commit it under tests/fuzz/regressions.
 set -uo pipefail
-target=$(realpath "$1"); seconds=${2:-60}
+target=$(realpath "$1"); seconds=${2:-${FUZZ_SECONDS:-60}}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$target")
 mkdir -p "$work/corpus" "$work/seeds"

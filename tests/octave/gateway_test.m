@@ -24,10 +24,6 @@ function root = scratch_root(mps_file)
   if nargin > 0, copyfile(mps_file, [root '/tmp/in.mps']); end
 end
 
-function bytes = file_bytes(path)
-  f = fopen(path, 'r'); bytes = fread(f, Inf, 'uint8=>uint8'); fclose(f);
-end
-
 afiro = [fixtures '/netlib/afiro.mps'];
 root = scratch_root(afiro);
 

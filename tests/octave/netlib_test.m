@@ -11,10 +11,6 @@ work = getenv('LPSTAGE_WORK');
 printf('# problems from %s\n', data);
 if ~isempty(getenv('LPSTAGE_NETLIB_NOTE')), printf('# %s\n', getenv('LPSTAGE_NETLIB_NOTE')); end
 
-function bytes = file_bytes(path)
-  f = fopen(path, 'r'); bytes = fread(f, Inf, 'uint8=>uint8'); fclose(f);
-end
-
 % Every value as 16 hex digits, one per line, as the Python check writes it.
 function dump(path, vars)
   f = fopen(path, 'w');

@@ -2,10 +2,6 @@
 % reading, leaves the earlier file as it was and the next result exact.
 fixtures = getenv('LPSTAGE_FIXTURES');
 
-function bytes = file_bytes(path)
-  f = fopen(path, 'r'); bytes = fread(f, Inf, 'uint8=>uint8'); fclose(f);
-end
-
 root = tempname(); mkdir(root); mkdir([root '/tmp']);
 clean = tempname(); mkdir(clean); mkdir([clean '/tmp']);
 afiro = [fixtures '/netlib/afiro.mps'];

@@ -1,0 +1,48 @@
+function build_lpstage(outdir)
+% BUILD_LPSTAGE  Compile the lpstage module with mex, in MATLAB or Octave.
+%
+%   BUILD_LPSTAGE compiles the module from the C++ sources under src/ into
+%   the folder build-mex beside this file, and copies the help files
+%   (src/mex/*.m) next to it. BUILD_LPSTAGE(OUTDIR) writes into OUTDIR.
+%   Then addpath(OUTDIR) and call s = lpstage(root).
+%
+%   Needs a C++20 compiler that mex is set up with, and the libraries the
+%   module links (on Debian: libmatio-dev, zlib1g-dev, libbz2-dev).
+%   Tested in Octave; untested in MATLAB.
+top = fileparts(mfilename('fullpath'));
+if nargin < 1, outdir = fullfile(top, 'build-mex'); end
+if ~exist(outdir, 'dir'), mkdir(outdir); end
+
+% The libraries the module links.
+libs = {'-lmatio', '-lz', '-lbz2'};
+
+sources = {};
+for folder = {'lpstage', 'lpstageg', 'mex'}
+  files = dir(fullfile(top, 'src', folder{1}, '*.cpp'));
+  sources = [sources, fullfile(top, 'src', folder{1}, {files.name})];
+end
+include = ['-I' fullfile(top, 'src')];
+
+if exist('OCTAVE_VERSION', 'builtin')
+  % Octave's mex is mkoctfile --mex, which takes its flags from the environment.
+  old_flags = getenv('CXXFLAGS');
+  setenv('CXXFLAGS', '-std=c++20 -O2');
+  try
+    mex(include, '-o', fullfile(outdir, 'lpstage.mex'), sources{:}, libs{:});
+  catch err
+    setenv('CXXFLAGS', old_flags);
+    rethrow(err);
+  end
+  setenv('CXXFLAGS', old_flags);
+else
+  % MATLAB: the separate-complex API with 64-bit sizes.
+  mex('-R2017b', 'CXXFLAGS=$CXXFLAGS -std=c++20', include, '-outdir', outdir, ...
+      '-output', 'lpstage', sources{:}, libs{:});
+end
+
+help_files = dir(fullfile(top, 'src', 'mex', '*.m'));
+for k = 1:numel(help_files)
+  copyfile(fullfile(top, 'src', 'mex', help_files(k).name), outdir);
+end
+fprintf('lpstage built in %s\n', outdir);
+end
