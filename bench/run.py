@@ -9,6 +9,9 @@ Files: a generated file at the module's capacities and one at half of them
 when ../shared/data/netlib is there. Rounds alternate the readers; each figure
 is a median, also as a ratio to CoinMpsIO's median in the same run (absolute
 times drift on shared machines). Peak memory is each process's maximum RSS.
+
+The capacity file gzipped (by gzip -6, its default) is timed apart: the job on
+the .gz file beside `gzip -dc FILE > /dev/null` alone, in alternating rounds.
 """
 import argparse
 import gzip
@@ -24,13 +27,15 @@ HERE = pathlib.Path(__file__).resolve().parent
 NETLIB = HERE.parent.parent / "shared" / "data" / "netlib"
 
 
-def run(argv):
-    """Wall seconds, peak RSS in MiB, stdout; fails on a nonzero exit."""
+def run(argv, discard=False):
+    """Wall seconds, peak RSS in MiB, stdout (none when discarded); fails on
+    a nonzero exit."""
     start = time.perf_counter()
     # close_fds=False lets Python spawn without copying itself, so that the
     # child's peak memory is its own.
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, close_fds=False)
-    out = proc.stdout.read()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL if discard else subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, close_fds=False)
+    out = b"" if discard else proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     if status != 0:
@@ -60,6 +65,33 @@ def prepare(build, rounds):
                 shutil.copyfileobj(src, dst)
         files.append((name, root))
     return files
+
+
+def prepare_gzipped(build):
+    """The capacity file gzipped, as in.mps of a root of its own."""
+    root = build / "bench" / "capacity-gz"
+    packed = root / "tmp" / "in.mps"
+    if not packed.exists():
+        packed.parent.mkdir(parents=True, exist_ok=True)
+        with open(packed, "wb") as out:
+            subprocess.run(["gzip", "-c", build / "bench" / "capacity" / "tmp" / "in.mps"], stdout=out, check=True)
+    return root
+
+
+def time_gzipped(build, root, rounds):
+    """Medians of the job on the .gz file and of gzip -dc alone, and the job's peak RSS."""
+    packed = root / "tmp" / "in.mps"
+    times = {"lpstage": [], "gzip": []}
+    peak = 0
+    for r in range(rounds):
+        for who in (["lpstage", "gzip"] if r % 2 == 0 else ["gzip", "lpstage"]):
+            if who == "lpstage":
+                seconds, rss, _ = run([build / "lpstage", root])
+                peak = max(peak, rss)
+            else:
+                seconds, _, _ = run(["gzip", "-dc", packed], discard=True)
+            times[who].append(seconds)
+    return {who: statistics.median(t) for who, t in times.items()}, peak, packed.stat().st_size / 1e6
 
 
 def entries(root):
@@ -107,6 +139,12 @@ def main():
         print(f"| {name} | {mb:.1f} | {nnz:,} | {med['lpstage']:.3f} s | {med['lpstage'] / med['coin']:.2f} "
               f"| {med['coin']:.3f} s | {med['glpk']:.3f} s | {med['glpk'] / med['coin']:.2f} "
               f"| {memory['lpstage']:.0f} MiB | {memory['coin']:.0f} MiB |")
+    if "capacity" in per_entry:
+        med, peak, mb = time_gzipped(build, prepare_gzipped(build), a.rounds)
+        print("\n| file | MB | lpstage job | gzip -dc alone | ratio | lpstage peak |")
+        print("|---|---:|---:|---:|---:|---:|")
+        print(f"| capacity.gz | {mb:.1f} | {med['lpstage']:.3f} s | {med['gzip']:.3f} s "
+              f"| {med['lpstage'] / med['gzip']:.2f} | {peak:.0f} MiB |")
     if "capacity" in per_entry and "half" in per_entry:
         full, half = per_entry["capacity"], per_entry["half"]
         print(f"\ntime per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
