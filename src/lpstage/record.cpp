@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "lpstage/console.h"
 #include "lpstage/input.h"
@@ -85,7 +86,7 @@ bool fetch_line() {
 
 bool matches(const char* word, int nchar) { return std::memcmp(line, word, nchar) == 0; }
 
-void report_field(const char* problem, const char* columns, const char* field) {
+[[gnu::cold, gnu::noinline]] void report_field(const char* problem, const char* columns, const char* field) {
     char shown[13];
     for (int i = 0; i < 12; ++i) {
         const unsigned char ch = static_cast<unsigned char>(field[i]);
@@ -117,7 +118,8 @@ constexpr Gap gaps[] = {
     {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
 };
 
-bool gaps_blank() {
+// Prints the first gap that holds text and answers false; true if none does.
+[[gnu::cold, gnu::noinline]] bool report_gap() {
     for (const Gap& gap : gaps)
         for (int column = gap.first; column <= gap.last; ++column)
             if (line[column - 1] != ' ') {
@@ -127,6 +129,14 @@ bool gaps_blank() {
                 return false;
             }
     return true;
+}
+
+bool gaps_blank() {
+    // One test, without branches, for the usual case: every gap blank.
+    unsigned any = 0;
+    for (int column : {4, 13, 14, 23, 24, 37, 38, 39, 48, 49})
+        any |= static_cast<unsigned char>(line[column - 1]) ^ static_cast<unsigned char>(' ');
+    return any == 0 || report_gap();
 }
 
 // Decodes a compressed input to the end of its last stream, so that its
