@@ -7,14 +7,14 @@ function build_lpstage(outdir)
 %   Then addpath(OUTDIR) and call s = lpstage(root).
 %
 %   Needs a C++20 compiler that mex is set up with, and the libraries the
-%   module links (on Debian: libmatio-dev, zlib1g-dev, libbz2-dev).
+%   module links (on Debian: zlib1g-dev, libbz2-dev).
 %   Tested in Octave; untested in MATLAB.
 top = fileparts(mfilename('fullpath'));
 if nargin < 1, outdir = fullfile(top, 'build-mex'); end
 if ~exist(outdir, 'dir'), mkdir(outdir); end
 
 % The libraries the module links.
-libs = {'-lmatio', '-lz', '-lbz2'};
+libs = {'-lz', '-lbz2'};
 
 sources = {};
 for folder = {'lpstage', 'lpstageg', 'mex'}

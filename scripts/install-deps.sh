@@ -14,7 +14,7 @@ target=${1:-test}
 # The compiler, CMake, the libraries the module links, and Octave's mkoctfile
 # (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
 # The demo's summary reads the MAT-file with scipy.
-demo=(g++ cmake make pkg-config zlib1g-dev libbz2-dev libmatio-dev octave-dev python3-scipy)
+demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy)
 # The tests: GoogleTest; clang with its sanitizer and libFuzzer runtimes
 # (libclang-rt-14-dev, which clang-14 only recommends); Octave itself.
 test=(libgtest-dev clang-14 libclang-rt-14-dev octave python3-numpy)

@@ -1,15 +1,12 @@
 #include "lpstage/record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "lpstage/console.h"
+#include "lpstage/input.h"
 
 namespace lpstage {
 
@@ -17,14 +14,12 @@ MpsRecord rec;
 
 namespace {
 
-// The input is read in large blocks; a line is cut out of the block, and only
-// its first columns are kept, however long it is.
-constexpr std::size_t block_size = 1 << 20;
+// The input comes in large blocks (lpstage/input.h); a line is cut out of the
+// block, and only its first columns are kept, however long it is.
 constexpr std::size_t kept_columns = 80;
 
-char block[block_size];
+const char* block = nullptr;
 std::size_t block_pos = 0, block_end = 0;
-int input = -1;
 bool at_end = false;   // the file has no more bytes
 bool failed = false;   // a read error was reported
 char input_name[160];
@@ -35,24 +30,19 @@ char line[kept_columns + 1];
 long line_number = 0;
 bool pushed = false;
 
+void report_read_error(const char* why) {
+    failed = true;
+    sayf(" rdmps : cannot read input file %s after line %ld : %s ", input_name, line_number, why);
+}
+
 bool refill() {
-    for (;;) {
-        ssize_t got = ::read(input, block, block_size);
-        if (got > 0) {
-            block_pos = 0;
-            block_end = static_cast<std::size_t>(got);
-            return true;
-        }
-        if (got == 0) {
-            at_end = true;
-            return false;
-        }
-        if (errno == EINTR) continue;
-        failed = true;
-        sayf(" rdmps : cannot read input file %s after line %ld : %s ", input_name, line_number,
-             std::strerror(errno));
-        return false;
+    const char* why = "";
+    switch (next_block(block, block_end, why)) {
+    case BlockRead::ok: block_pos = 0; return true;
+    case BlockRead::end: at_end = true; return false;
+    case BlockRead::failed: report_read_error(why); return false;
     }
+    return false;
 }
 
 // Consumes the next line into `line`; false at the end of the file or on a
@@ -96,7 +86,7 @@ bool fetch_line() {
 
 bool matches(const char* word, int nchar) { return std::memcmp(line, word, nchar) == 0; }
 
-void report_field(const char* problem, const char* columns, const char* field) {
+[[gnu::cold, gnu::noinline]] void report_field(const char* problem, const char* columns, const char* field) {
     char shown[13];
     for (int i = 0; i < 12; ++i) {
         const unsigned char ch = static_cast<unsigned char>(field[i]);
@@ -116,6 +106,48 @@ bool read_value(const char* field, const char* columns, double& value) {
     return false;
 }
 
+// The columns between the fields of a record. Fixed format keeps them
+// blank; text in them means misplaced fields (free-format MPS, or a number
+// wider than its field) that the fixed columns would silently misread.
+struct Gap {
+    int first, last;  // columns, counted from 1
+    const char* columns;
+};
+constexpr Gap gaps[] = {
+    {4, 4, "column 4"}, {13, 14, "columns 13-14"}, {23, 24, "columns 23-24"},
+    {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
+};
+
+// Prints the first gap that holds text and answers false; true if none does.
+[[gnu::cold, gnu::noinline]] bool report_gap() {
+    for (const Gap& gap : gaps)
+        for (int column = gap.first; column <= gap.last; ++column)
+            if (line[column - 1] != ' ') {
+                sayf(" rdmps : line %ld of %s : %s must be blank in fixed-format MPS (is this "
+                     "free-format MPS?) ",
+                     line_number, input_name, gap.columns);
+                return false;
+            }
+    return true;
+}
+
+bool gaps_blank() {
+    // One test, without branches, for the usual case: every gap blank.
+    unsigned any = 0;
+    for (int column : {4, 13, 14, 23, 24, 37, 38, 39, 48, 49})
+        any |= static_cast<unsigned char>(line[column - 1]) ^ static_cast<unsigned char>(' ');
+    return any == 0 || report_gap();
+}
+
+// Decodes a compressed input to the end of its last stream, so that its
+// checks (the CRC and length of gzip, the CRCs of bzip2) have passed.
+bool input_intact() {
+    const char* why = "";
+    if (finish_blocks(why) == BlockRead::ok) return true;
+    report_read_error(why);
+    return false;
+}
+
 }  // namespace
 
 bool open_input(const char* name) {
@@ -123,24 +155,15 @@ bool open_input(const char* name) {
     block_pos = block_end = 0;
     at_end = failed = pushed = false;
     line_number = 0;
-    input = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-        sayf(" rdmps : cannot open input file %s : %s ", input_name, std::strerror(errno));
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(input, &st) == 0 && S_ISDIR(st.st_mode)) {
-        sayf(" rdmps : cannot open input file %s : it is a folder ", input_name);
-        close_input();
+    const char* why = "";
+    if (!open_blocks(name, why)) {
+        sayf(" rdmps : cannot open input file %s : %s ", input_name, why);
         return false;
     }
     return true;
 }
 
-void close_input() {
-    if (input >= 0) ::close(input);
-    input = -1;
-}
+void close_input() { close_blocks(); }
 
 void push_back() { pushed = true; }
 
@@ -157,6 +180,9 @@ bool next_record(const char* section) {
     rec.name1 = name_of(line + 4);
     rec.name2 = name_of(line + 14);
     rec.name3 = name_of(line + 39);
+    // Only a record that its section handles, one with a blank column 1,
+    // is held to the blank gaps; the line that ends the section is not.
+    if (line[0] == ' ' && !gaps_blank()) return false;
     return read_value(line + 24, "25-36", rec.value1) && read_value(line + 49, "50-61", rec.value2);
 }
 
@@ -168,7 +194,12 @@ bool RDC1(const char* word, int nchar) {
                      line_number, nchar, word);
             return false;
         }
-        if (matches(word, nchar)) return true;
+        if (matches(word, nchar)) {
+            // ENDATA is the last line a reading reads: a compressed stream
+            // that fails its check behind it must not stage either.
+            if (nchar == 6 && std::memcmp(word, "ENDATA", 6) == 0) return input_intact();
+            return true;
+        }
         say(" Did not find expected word ");
     }
 }

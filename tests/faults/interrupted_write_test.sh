@@ -17,8 +17,8 @@ with open(sys.argv[1], "w") as f:
     f.write("COLUMNS\n")
     for j in range(cols):
         for k in range(0, 10, 2):
-            f.write(f"    C{j:07d}  R{(j * 7 + k * 131) % rows:07d}         {k + 1:3d}   "
-                    f"R{(j * 7 + k * 131 + 1) % rows:07d}         {k + 2:3d}\n")
+            f.write(f"    C{j:07d}  R{(j * 7 + k * 131) % rows:07d}  {k + 1:12d}   "
+                    f"R{(j * 7 + k * 131 + 1) % rows:07d}  {k + 2:12d}\n")
     f.write("RHS\nENDATA\n")
 PY
 cp "$work/big.mps" "$work/tmp/in.mps"

@@ -1,6 +1,7 @@
 % Real LPs end to end: stage each with the module, load the MAT-file, solve
 % the equality form with glpk and compare the optimum with the published one;
-% the standalone command must write the same bytes. Also writes, for the
+% the module reads each file as it is stored (gzipped), and the standalone
+% command, given its text, must write the same bytes. Also writes, for the
 % Python check, a dump of every value as Octave loaded it.
 %
 % LPSTAGE_NETLIB names the folder of NAME.mps.gz files and optima.tsv;
@@ -40,8 +41,10 @@ for k = 2:numel(lines)
   root = sprintf('%s/octave/%s', work, problem);
   alone = sprintf('%s/command/%s', work, problem);
   mkdir([root '/tmp']); mkdir([alone '/tmp']);
-  system(sprintf('gzip -dcf %s > %s/tmp/in.mps', source, root));
-  copyfile([root '/tmp/in.mps'], [alone '/tmp/in.mps']);
+  % The module reads the file as it is stored; the command reads its text
+  % (which the Python check reads too), and must write the same bytes.
+  copyfile(source, [root '/tmp/in.mps']);
+  system(sprintf('gzip -dcf %s > %s/tmp/in.mps', source, alone));
 
   trail = evalc('s = lpstage(root);');
   if s ~= 0

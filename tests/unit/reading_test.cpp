@@ -54,11 +54,13 @@ TEST(Reading, KeepsTheNameLineAsEightyColumns) {
 
 TEST(Reading, ReadsFieldsByColumnWhateverTheLineLength) {
     TempRoot dir;
-    // A name of ten characters keeps its first eight; a line cut short after
-    // its first value still has a blank second entry.
-    const std::string rows = line(" N", "COST") + line(" E", "ROWNAME1XY") + line(" E", "R2");
+    // A name of eight characters fills its field; a line cut short after its
+    // first value still has a blank second entry. A name of ten characters
+    // runs into the blank columns behind its field and stops the reading.
+    const std::string rows = line(" N", "COST") + line(" E", "ROWNAME1") + line(" E", "R2");
     const std::string columns = line("", "X", "ROWNAME1", "3") + line("", "X", "R2", "4");
     staged(dir, mps(rows, columns, line("", "RHS", "R2", "-2.5")));
+    expect_stopped(mps(line(" N", "COST") + line(" E", "ROWNAME1XY"), columns), " : columns 13-14 must be blank");
     EXPECT_EQ(column(1), (Entries{{1, 3}, {2, 4}}));
     EXPECT_EQ(lp.b[2], -2.5);
 }
@@ -81,7 +83,7 @@ TEST(Reading, TakesLfCrLfMixedLineEndsAndALastLineWithoutEnd) {
 
 TEST(Reading, TreatsACommentOnlyByAStarInColumnOne) {
     // " *" is a data line of ROWS: no kind, so the reading stops.
-    expect_stopped(mps(line(" N", "COST") + " * not a comment\n", ""), "data for row must start with N,G,L, or E");
+    expect_stopped(mps(line(" N", "COST") + " *  NOTE\n", ""), "data for row must start with N,G,L, or E");
     TempRoot dir;
     staged(dir, mps("* first\n" + rows3 + "*\n", "* here too\n" + line("", "X", "R1", "1") + "*x\n"));
     EXPECT_EQ(lp.m, 3);

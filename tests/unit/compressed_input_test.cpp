@@ -1,0 +1,207 @@
+// Compressed input: a gzip or bzip2 file stages exactly as its text does,
+// and a corrupt or truncated stream stops the reading with its reason.
+
+#include <bzlib.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string gzip(const std::string& text) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, text.size()), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string bzip2(const std::string& text) {
+    unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
+    std::string out(size, '\0');
+    BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
+                             static_cast<unsigned>(text.size()), 9, 0, 0);
+    out.resize(size);
+    return out;
+}
+
+// The text cut into `parts` pieces, each compressed on its own and the
+// results concatenated, as `cat a.gz b.gz` makes them.
+std::string in_members(std::string (*compress)(const std::string&), const std::string& text, int parts) {
+    std::string out;
+    const std::size_t step = text.size() / parts + 1;
+    for (std::size_t at = 0; at < text.size(); at += step) out += compress(text.substr(at, step));
+    return out;
+}
+
+std::string gunzip_file(const std::string& path) {
+    gzFile in = gzopen(path.c_str(), "rb");
+    std::string text;
+    char buffer[65536];
+    for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    gzclose(in);
+    return text;
+}
+
+struct Staged {
+    std::string trail;  // the input's path replaced by F
+    int status;
+    std::string mat;    // empty when none was written
+};
+
+// The text with every `from` replaced by `to`.
+std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size())
+        out.append(text, start, at - start).append(to);
+    return out.append(text, start);
+}
+
+Staged stage_bytes(const std::string& bytes) {
+    TempRoot dir;
+    dir.write_input(bytes);
+    Call call = stage(dir.root);
+    return {replaced(call.trail, dir.input(), "F"), call.status, exists(dir.output()) ? read_file(dir.output()) : ""};
+}
+
+// A name: a letter and a number.
+std::string named(char letter, int number) {
+    std::string name(1, letter);
+    name += std::to_string(number);
+    return name;
+}
+
+// A model of many lines, so that its text spans several 1 MiB blocks and
+// lines cross the ends of blocks.
+std::string large_model() {
+    std::string rows = line(" N", "COST"), columns, rhs;
+    for (int i = 1; i <= 300; ++i) rows += line(i % 3 ? " L" : " G", named('R', i));
+    for (int j = 1; j <= 12000; ++j)
+        for (int k = 0; k < 4; ++k)
+            columns += line("", named('C', j), named('R', (j * 7 + k * 31) % 300 + 1),
+                            std::to_string(j % 97 + k) + ".25", "COST", std::to_string(k - j % 5));
+    for (int i = 1; i <= 300; i += 2) rhs += line("", "RHS", named('R', i), std::to_string(i));
+    return mps(rows, columns, rhs, line("", "RNG", "R3", "4"), line(" UP", "BND", "C5", "9"));
+}
+
+TEST(CompressedInput, StagesExactlyAsItsText) {
+    std::vector<std::pair<std::string, std::string>> texts = {{"large model", large_model()}};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(LPSTAGE_FIXTURES)) {
+        const std::string path = entry.path().string();
+        if (path.ends_with(".mps")) texts.emplace_back(path, read_file(path));
+        if (path.ends_with(".mps.gz")) texts.emplace_back(path, gunzip_file(path));
+    }
+    ASSERT_GT(texts.size(), 10u);
+    for (const auto& [name, text] : texts) {
+        const Staged plain = stage_bytes(text);
+        const struct {
+            const char* how;
+            std::string bytes;
+        } forms[] = {
+            {"gzip", gzip(text)},
+            {"bzip2", bzip2(text)},
+            {"three gzip members", in_members(gzip, text, 3)},
+            {"two bzip2 streams", in_members(bzip2, text, 2)},
+            {"gzip and trailing bytes", gzip(text) + "trailing"},
+        };
+        for (const auto& form : forms) {
+            const Staged packed = stage_bytes(form.bytes);
+            EXPECT_EQ(packed.trail, plain.trail) << name << " as " << form.how;
+            EXPECT_EQ(packed.status, plain.status) << name << " as " << form.how;
+            EXPECT_TRUE(packed.mat == plain.mat) << name << " as " << form.how << ": the MAT-files differ";
+        }
+    }
+}
+
+TEST(CompressedInput, OnlyTheMagicBytesMakeAFileCompressed) {
+    // Text that merely begins like a bzip2 header, without its block size
+    // digit, is text: the line is skipped on the way to NAME.
+    const std::string text = "BZh is no header\n" + mps(line(" N", "COST"), line("", "X", "COST", "1"));
+    const Staged staged = stage_bytes(text);
+    EXPECT_EQ(staged.status, 0) << staged.trail;
+    EXPECT_EQ(staged.trail.rfind(" Did not find expected word  NAME done ", 0), 0u) << staged.trail;
+}
+
+// Stages bytes in a root that already holds a good result and expects the
+// stop with `message` ("F" for the input's path) and the result untouched.
+void stops_keeping_the_earlier_result(const std::string& bytes, const std::string& message,
+                                      const std::string& what) {
+    TempRoot dir;
+    dir.write_input(gzip(mps(line(" N", "COST"), line("", "X", "COST", "1"))));
+    ASSERT_EQ(stage(dir.root).status, 0);
+    const std::string before = read_file(dir.output());
+    dir.write_input(bytes);
+    Call call = stage(dir.root);
+    const std::string wanted = replaced(message, " F ", " " + dir.input() + " ");
+    EXPECT_EQ(call.status, -1) << what << ": " << call.trail;
+    EXPECT_NE(call.trail.find(wanted), std::string::npos) << what << "\nwanted: " << wanted << "\ngot: " << call.trail;
+    EXPECT_EQ(call.trail.substr(call.trail.size() - 14), "STATUS NONZERO") << what;
+    EXPECT_TRUE(read_file(dir.output()) == before) << what << ": the earlier result changed";
+}
+
+TEST(CompressedInput, ACorruptOrTruncatedStreamStopsWithItsReason) {
+    const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
+    const std::string head = "NAME          FIRST\nROWS\n";  // two lines, in a member of their own
+    const std::string gz = gzip(text), bz = bzip2(text);
+    const std::size_t gz_size = gz.size(), bz_size = bz.size();
+    std::string bad_block_type = gz, bad_crc = gz, bad_length = gz, bad_bzip2 = bz;
+    bad_block_type[10] = '\xFF';            // the first deflate block: type 3 does not exist
+    bad_crc[gz_size - 8] ^= 1;              // the trailer: CRC-32, then the length
+    bad_length[gz_size - 1] ^= 1;
+    bad_bzip2[bz_size / 2] ^= 0x55;         // inside the one block
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"gzip magic only", gz.substr(0, 2),
+         " rdmps : cannot read input file F after line 0 : truncated gzip data: unexpected end of file "},
+        {"gzip cut in half", gz.substr(0, gz_size / 2), " : truncated gzip data: unexpected end of file "},
+        {"gzip without its trailer", gz.substr(0, gz_size - 8), " : truncated gzip data: unexpected end of file "},
+        {"gzip cut in its trailer", gz.substr(0, gz_size - 3),
+         " rdmps : cannot read input file F after line 9 : truncated gzip data: unexpected end of file "},
+        {"gzip with a bad block type", bad_block_type,
+         " rdmps : cannot read input file F after line 0 : corrupt gzip data: invalid block type "},
+        {"gzip with a wrong CRC", bad_crc,
+         " rdmps : cannot read input file F after line 9 : corrupt gzip data: incorrect data check "},
+        {"gzip with a wrong length", bad_length, " after line 9 : corrupt gzip data: incorrect length check "},
+        {"a second gzip member cut short", gzip(head) + gzip(text).substr(0, 12),
+         " rdmps : cannot read input file F after line 2 : truncated gzip data: unexpected end of file "},
+        {"a second gzip member that is no deflate data", gzip(head) + "\x1F\x8B\x09" + std::string(20, 'x'),
+         " after line 2 : corrupt gzip data: unknown compression method "},
+        {"bzip2 header only", bz.substr(0, 4), " after line 0 : truncated bzip2 data: unexpected end of file "},
+        {"bzip2 cut in half", bz.substr(0, bz_size / 2), " : truncated bzip2 data: unexpected end of file "},
+        {"bzip2 cut at its end", bz.substr(0, bz_size - 1), " : truncated bzip2 data: unexpected end of file "},
+        {"bzip2 with a bad byte", bad_bzip2, " : corrupt bzip2 data: BZ_DATA_ERROR (a data integrity error) "},
+        {"a second bzip2 stream cut short", bzip2(head) + bzip2(text).substr(0, 20),
+         " rdmps : cannot read input file F after line 2 : truncated bzip2 data: unexpected end of file "},
+    };
+    for (const auto& c : cases) stops_keeping_the_earlier_result(c.bytes, c.message, c.what);
+}
+
+TEST(CompressedInput, MessagesCountTheLinesOfTheText) {
+    // The bad number stands on line 6 of the text, however the bytes run.
+    const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1,5"));
+    for (const std::string& bytes : {gzip(text), bzip2(text), in_members(gzip, text, 4)})
+        stops_keeping_the_earlier_result(bytes, " rdmps : line 6 of F : columns 25-36 hold no number: \"         1,5\" ",
+                                         "a bad number");
+    // An empty stream is an empty file.
+    stops_keeping_the_earlier_result(gzip(""), " rdmps : end of file F after line 0 while looking for NAME ",
+                                     "an empty gzip stream");
+}
+
+}  // namespace

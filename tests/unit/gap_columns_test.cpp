@@ -1,0 +1,142 @@
+// The blank columns between the fields of a data record: text there stops
+// the reading, since the fixed columns would misread it without a word.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support.h"
+
+using namespace testing_support;
+
+namespace {
+
+const int gap_columns[] = {4, 13, 14, 23, 24, 37, 38, 39, 48, 49};
+
+const char* columns_named(int column) {
+    switch (column) {
+    case 4: return "column 4";
+    case 13: case 14: return "columns 13-14";
+    case 23: case 24: return "columns 23-24";
+    case 37: case 38: case 39: return "columns 37-39";
+    default: return "columns 48-49";
+    }
+}
+
+// A data line without its line end, blank-padded to 61 columns.
+std::string padded(std::string record) {
+    record.pop_back();
+    record.resize(61, ' ');
+    return record;
+}
+
+// The data line with `ch` in `column`.
+std::string marked(const std::string& record, int column, char ch) {
+    std::string out = padded(record);
+    out[column - 1] = ch;
+    return out + "\n";
+}
+
+struct Records {
+    std::string rows = line(" G", "R1"), columns = line("", "X", "R1", "1", "R2", "2"),
+                rhs = line("", "RHS", "R1", "2", "R2", "3"), ranges = line("", "RNG", "R1", "4", "R2", "5"),
+                bounds = line(" UP", "BND", "X", "4");
+    std::string text() const {
+        return mps(line(" N", "COST") + rows + line(" L", "R2"), columns, rhs, ranges, bounds);
+    }
+};
+
+struct Staged {
+    Call call;  // the trail with the input's path written as F
+    std::string mat;  // empty when none was written
+};
+
+Staged stage_text(const std::string& text) {
+    TempRoot dir;
+    dir.write_input(text);
+    Call call = stage(dir.root);
+    for (std::size_t at; (at = call.trail.find(dir.input())) != std::string::npos;)
+        call.trail = call.trail.substr(0, at) + "F" + call.trail.substr(at + dir.input().size());
+    return {call, exists(dir.output()) ? read_file(dir.output()) : ""};
+}
+
+void expect_stop(const std::string& text, const std::string& message, const std::string& what) {
+    const Staged staged = stage_text(text);
+    EXPECT_EQ(staged.call.status, -1) << what << ": " << staged.call.trail;
+    EXPECT_NE(staged.call.trail.find(message), std::string::npos)
+        << what << "\nwanted: " << message << "\ngot: " << staged.call.trail;
+    EXPECT_TRUE(staged.mat.empty()) << what;
+}
+
+std::string gap_message(int line_number, const std::string& columns) {
+    return " rdmps : line " + std::to_string(line_number) + " of F : " + columns +
+           " must be blank in fixed-format MPS (is this free-format MPS?) STATUS NONZERO";
+}
+
+TEST(GapColumns, TextInAnyGapOfAnySectionStops) {
+    const struct {
+        const char* section;
+        std::string Records::*record;
+        int line_number;
+    } sections[] = {
+        {"ROWS", &Records::rows, 4},     {"COLUMNS", &Records::columns, 7}, {"RHS", &Records::rhs, 9},
+        {"RANGES", &Records::ranges, 11}, {"BOUNDS", &Records::bounds, 13},
+    };
+    for (const auto& s : sections)
+        for (int column : gap_columns)
+            for (char ch : {'x', '\t'}) {
+                Records records;
+                records.*s.record = marked(records.*s.record, column, ch);
+                expect_stop(records.text(), gap_message(s.line_number, columns_named(column)),
+                            std::string(s.section) + " column " + std::to_string(column));
+            }
+}
+
+TEST(GapColumns, LinesThatAreNoDataRecordsMayHoldAnything) {
+    const Staged clean = stage_text(Records{}.text());
+    ASSERT_EQ(clean.call.status, 0) << clean.call.trail;
+    // Text behind column 61 of a record of each section.
+    Records records;
+    for (std::string* record : {&records.rows, &records.columns, &records.rhs, &records.ranges, &records.bounds})
+        *record = padded(*record) + " behind column 61: x x x x\n";
+    std::string text = "skipped on the way to NAME: x x x x x x x x x x x x x x x x x x x x x x x x\n" +
+                       records.text();
+    // Keyword lines with text in every gap column and nowhere else, so that
+    // one read as a record still holds blank number fields; and before each,
+    // a comment line holding the same.
+    std::string in_gaps(61, ' ');
+    for (int column : gap_columns) in_gaps[column - 1] = 'x';
+    for (const std::string word : {"ROWS", "COLUMNS", "RHS", "RANGES", "BOUNDS", "ENDATA"}) {
+        const std::size_t at = text.find("\n" + word + "\n") + 1;
+        text.replace(at, word.size(), word + in_gaps.substr(word.size()));
+        if (word != "ROWS") text.insert(at, "*" + in_gaps + "\n");
+    }
+    const Staged staged = stage_text(text);
+    EXPECT_EQ(staged.call.trail, " Did not find expected word " + clean.call.trail);
+    EXPECT_TRUE(staged.mat == clean.mat) << "the MAT-files differ";
+}
+
+TEST(GapColumns, FreeFormatAndSpilledFieldsStop) {
+    const std::string rows = line(" N", "COST") + line(" G", "R1");
+    std::string left_spill = line("", "X", "R1");
+    left_spill.pop_back();
+    left_spill.resize(22, ' ');
+    left_spill += "-1.2345678901234\n";  // from column 23 to 38
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"afiro in free format", read_file(LPSTAGE_FIXTURES "/free/afiro.mps"), gap_message(3, "column 4")},
+        {"a number running past its field", mps(rows, line("", "X", "R1", "1.2345678901234")),
+         gap_message(6, "columns 37-39")},
+        {"a number starting before its field", mps(rows, left_spill), gap_message(6, "columns 23-24")},
+        {"a third name of nine characters", mps(rows, line("", "X", "R1", "1", "COSTWORTH", "2")),
+         gap_message(6, "columns 48-49")},
+        {"a second name of ten characters", mps(rows, line("", "X", "R1LONGNAME", "1")),
+         gap_message(6, "columns 23-24")},
+    };
+    for (const auto& c : cases) expect_stop(c.text, c.message, c.what);
+}
+
+}  // namespace
