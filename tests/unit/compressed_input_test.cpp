@@ -136,22 +136,9 @@ TEST(CompressedInput, OnlyTheMagicBytesMakeAFileCompressed) {
     EXPECT_EQ(staged.trail.rfind(" Did not find expected word  NAME done ", 0), 0u) << staged.trail;
 }
 
-// Stages bytes in a root that already holds a good result and expects the
-// stop with `message` ("F" for the input's path) and the result untouched.
-void stops_keeping_the_earlier_result(const std::string& bytes, const std::string& message,
-                                      const std::string& what) {
-    TempRoot dir;
-    dir.write_input(gzip(mps(line(" N", "COST"), line("", "X", "COST", "1"))));
-    ASSERT_EQ(stage(dir.root).status, 0);
-    const std::string before = read_file(dir.output());
-    dir.write_input(bytes);
-    Call call = stage(dir.root);
-    const std::string wanted = replaced(message, " F ", " " + dir.input() + " ");
-    EXPECT_EQ(call.status, -1) << what << ": " << call.trail;
-    EXPECT_NE(call.trail.find(wanted), std::string::npos) << what << "\nwanted: " << wanted << "\ngot: " << call.trail;
-    EXPECT_EQ(call.trail.substr(call.trail.size() - 14), "STATUS NONZERO") << what;
-    EXPECT_TRUE(read_file(dir.output()) == before) << what << ": the earlier result changed";
-}
+// A small good file, gzipped, staged before each bad one: the bad one must
+// leave its result as it was.
+const std::string earlier = gzip(mps(line(" N", "COST"), line("", "X", "COST", "1")));
 
 TEST(CompressedInput, ACorruptOrTruncatedStreamStopsWithItsReason) {
     const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
@@ -169,18 +156,18 @@ TEST(CompressedInput, ACorruptOrTruncatedStreamStopsWithItsReason) {
         std::string message;
     } cases[] = {
         {"gzip magic only", gz.substr(0, 2),
-         " rdmps : cannot read input file F after line 0 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 0 : truncated gzip data: unexpected end of file "},
         {"gzip cut in half", gz.substr(0, gz_size / 2), " : truncated gzip data: unexpected end of file "},
         {"gzip without its trailer", gz.substr(0, gz_size - 8), " : truncated gzip data: unexpected end of file "},
         {"gzip cut in its trailer", gz.substr(0, gz_size - 3),
-         " rdmps : cannot read input file F after line 9 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 9 : truncated gzip data: unexpected end of file "},
         {"gzip with a bad block type", bad_block_type,
-         " rdmps : cannot read input file F after line 0 : corrupt gzip data: invalid block type "},
+         " rdmps : cannot read input file {file} after line 0 : corrupt gzip data: invalid block type "},
         {"gzip with a wrong CRC", bad_crc,
-         " rdmps : cannot read input file F after line 9 : corrupt gzip data: incorrect data check "},
+         " rdmps : cannot read input file {file} after line 9 : corrupt gzip data: incorrect data check "},
         {"gzip with a wrong length", bad_length, " after line 9 : corrupt gzip data: incorrect length check "},
         {"a second gzip member cut short", gzip(head) + gzip(text).substr(0, 12),
-         " rdmps : cannot read input file F after line 2 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 2 : truncated gzip data: unexpected end of file "},
         {"a second gzip member that is no deflate data", gzip(head) + "\x1F\x8B\x09" + std::string(20, 'x'),
          " after line 2 : corrupt gzip data: unknown compression method "},
         {"bzip2 header only", bz.substr(0, 4), " after line 0 : truncated bzip2 data: unexpected end of file "},
@@ -188,20 +175,21 @@ TEST(CompressedInput, ACorruptOrTruncatedStreamStopsWithItsReason) {
         {"bzip2 cut at its end", bz.substr(0, bz_size - 1), " : truncated bzip2 data: unexpected end of file "},
         {"bzip2 with a bad byte", bad_bzip2, " : corrupt bzip2 data: BZ_DATA_ERROR (a data integrity error) "},
         {"a second bzip2 stream cut short", bzip2(head) + bzip2(text).substr(0, 20),
-         " rdmps : cannot read input file F after line 2 : truncated bzip2 data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 2 : truncated bzip2 data: unexpected end of file "},
     };
-    for (const auto& c : cases) stops_keeping_the_earlier_result(c.bytes, c.message, c.what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_stopped(c.bytes, c.message, earlier);
+    }
 }
 
 TEST(CompressedInput, MessagesCountTheLinesOfTheText) {
     // The bad number stands on line 6 of the text, however the bytes run.
     const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1,5"));
     for (const std::string& bytes : {gzip(text), bzip2(text), in_members(gzip, text, 4)})
-        stops_keeping_the_earlier_result(bytes, " rdmps : line 6 of F : columns 25-36 hold no number: \"         1,5\" ",
-                                         "a bad number");
+        expect_stopped(bytes, " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ", earlier);
     // An empty stream is an empty file.
-    stops_keeping_the_earlier_result(gzip(""), " rdmps : end of file F after line 0 while looking for NAME ",
-                                     "an empty gzip stream");
+    expect_stopped(gzip(""), " rdmps : end of file {file} after line 0 while looking for NAME ", earlier);
 }
 
 }  // namespace
