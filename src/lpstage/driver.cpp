@@ -37,7 +37,9 @@ Outcome read_sections() {
     say(" NAME done ");
     for (Outcome (*section)() : {read_rows, read_columns, read_rhs, read_ranges, read_bounds})
         if (Outcome outcome = section(); outcome != Outcome::finished) return outcome;
-    return RDC1("ENDATA", 6) ? Outcome::finished : Outcome::error;
+    // Nothing after ENDATA is read, but a stream that fails its check behind
+    // it must not stage either.
+    return RDC1("ENDATA", 6) && input_intact() ? Outcome::finished : Outcome::error;
 }
 
 // A column that names one row twice holds two adjacent entries for it, but a

@@ -1,6 +1,7 @@
 #include "lpstage/record.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -29,6 +30,16 @@ char input_name[160];
 char line[kept_columns + 1];
 long line_number = 0;
 bool pushed = false;
+
+// The one prefix of a stop at a line of the input: " rdmps : line N of F : ".
+[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void report_at_line(const char* format, ...) {
+    char what[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    sayf(" rdmps : line %ld of %s : %s", line_number, input_name, what);
+}
 
 void report_read_error(const char* why) {
     failed = true;
@@ -93,8 +104,7 @@ bool matches(const char* word, int nchar) { return std::memcmp(line, word, nchar
         shown[i] = ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
     }
     shown[12] = '\0';
-    sayf(" rdmps : line %ld of %s : columns %s %s: \"%s\" ", line_number, input_name, columns,
-         problem, shown);
+    report_at_line("columns %s %s: \"%s\" ", columns, problem, shown);
 }
 
 bool read_value(const char* field, const char* columns, double& value) {
@@ -123,9 +133,8 @@ constexpr Gap gaps[] = {
     for (const Gap& gap : gaps)
         for (int column = gap.first; column <= gap.last; ++column)
             if (line[column - 1] != ' ') {
-                sayf(" rdmps : line %ld of %s : %s must be blank in fixed-format MPS (is this "
-                     "free-format MPS?) ",
-                     line_number, input_name, gap.columns);
+                report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ",
+                               gap.columns);
                 return false;
             }
     return true;
@@ -139,16 +148,14 @@ bool gaps_blank() {
     return any == 0 || report_gap();
 }
 
-// Decodes a compressed input to the end of its last stream, so that its
-// checks (the CRC and length of gzip, the CRCs of bzip2) have passed.
+}  // namespace
+
 bool input_intact() {
     const char* why = "";
     if (finish_blocks(why) == BlockRead::ok) return true;
     report_read_error(why);
     return false;
 }
-
-}  // namespace
 
 bool open_input(const char* name) {
     std::snprintf(input_name, sizeof input_name, "%s", name);
@@ -194,12 +201,7 @@ bool RDC1(const char* word, int nchar) {
                      line_number, nchar, word);
             return false;
         }
-        if (matches(word, nchar)) {
-            // ENDATA is the last line a reading reads: a compressed stream
-            // that fails its check behind it must not stage either.
-            if (nchar == 6 && std::memcmp(word, "ENDATA", 6) == 0) return input_intact();
-            return true;
-        }
+        if (matches(word, nchar)) return true;
         say(" Did not find expected word ");
     }
 }

@@ -51,4 +51,9 @@ bool RDC2(const char* word, int nchar);
 // Consumes the next line and gives its first 80 columns, blank-padded.
 bool read_line80(char line[80]);
 
+// After the last line a reading reads: a compressed input is decoded to the
+// end of its last stream, so that its checks (gzip's CRC and length, bzip2's
+// CRCs) have passed; false, with a message, when they fail.
+bool input_intact();
+
 }  // namespace lpstage
