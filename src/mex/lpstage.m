@@ -2,7 +2,9 @@
 %
 %   S = LPSTAGE(ROOT) reads ROOT/tmp/in.mps, brings the linear program into
 %   equality form and writes ROOT/tmp/default.mat. ROOT is a text of at most
-%   100 characters, used as written (no separator is added).
+%   100 characters, used as written (no separator is added). in.mps may be
+%   plain text or compressed with gzip or bzip2 (found by its first bytes).
+%   To read a file of any name into a struct in one call: LPSTAGE_READ.
 %
 %   The equality form is: minimise c'*x subject to A*x = b and
 %   lbounds <= x <= ubounds. Every G and L row has a slack column of its own
@@ -24,6 +26,8 @@
 %   Example:
 %     s = lpstage('examples/afiro');
 %     load('examples/afiro/tmp/default.mat');
+%
+%   See also LPSTAGE_READ.
 %
 %   This file holds the help text; the function itself is the compiled
 %   module lpstage.mex next to it.

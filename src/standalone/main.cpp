@@ -21,8 +21,9 @@ namespace {
 const char usage[] =
     "usage: lpstage ROOT\n"
     "       lpstage --mps FILE --out MAT\n"
-    "The first form reads the linear program ROOT/tmp/in.mps (fixed-column MPS),\n"
-    "brings it into equality form and writes ROOT/tmp/default.mat with the\n"
+    "The first form reads the linear program ROOT/tmp/in.mps (fixed-column MPS,\n"
+    "plain or compressed with gzip or bzip2, found by its first bytes), brings\n"
+    "it into equality form and writes ROOT/tmp/default.mat with the\n"
     "variables NAME, BIG, A, b, c, lbounds, ubounds and ifree. ROOT is used as\n"
     "written, at most 100 characters.\n"
     "The second form reads FILE, of any path, and writes the same MAT-file as MAT.\n"
