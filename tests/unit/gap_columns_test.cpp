@@ -60,16 +60,8 @@ Staged stage_text(const std::string& text) {
     return {call, exists(dir.output()) ? read_file(dir.output()) : ""};
 }
 
-void expect_stop(const std::string& text, const std::string& message, const std::string& what) {
-    const Staged staged = stage_text(text);
-    EXPECT_EQ(staged.call.status, -1) << what << ": " << staged.call.trail;
-    EXPECT_NE(staged.call.trail.find(message), std::string::npos)
-        << what << "\nwanted: " << message << "\ngot: " << staged.call.trail;
-    EXPECT_TRUE(staged.mat.empty()) << what;
-}
-
 std::string gap_message(int line_number, const std::string& columns) {
-    return " rdmps : line " + std::to_string(line_number) + " of F : " + columns +
+    return " rdmps : line " + std::to_string(line_number) + " of {file} : " + columns +
            " must be blank in fixed-format MPS (is this free-format MPS?) STATUS NONZERO";
 }
 
@@ -87,8 +79,8 @@ TEST(GapColumns, TextInAnyGapOfAnySectionStops) {
             for (char ch : {'x', '\t'}) {
                 Records records;
                 records.*s.record = marked(records.*s.record, column, ch);
-                expect_stop(records.text(), gap_message(s.line_number, columns_named(column)),
-                            std::string(s.section) + " column " + std::to_string(column));
+                SCOPED_TRACE(std::string(s.section) + " column " + std::to_string(column));
+                expect_stopped(records.text(), gap_message(s.line_number, columns_named(column)));
             }
 }
 
@@ -136,7 +128,10 @@ TEST(GapColumns, FreeFormatAndSpilledFieldsStop) {
         {"a second name of ten characters", mps(rows, line("", "X", "R1LONGNAME", "1")),
          gap_message(6, "columns 23-24")},
     };
-    for (const auto& c : cases) expect_stop(c.text, c.message, c.what);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_stopped(c.text, c.message);
+    }
 }
 
 }  // namespace
