@@ -48,7 +48,7 @@ package: build
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
-	cmake --build --preset release --target lpstage bench_peers
+	cmake --build --preset release --target lpstage lpstage_mex bench_peers
 	$(PYTHON) bench/run.py build --readme README.md
 
 clean:

@@ -13,14 +13,21 @@ K times, every round in a shuffled order: the shape of a model generator that
 does not combine repeated coefficients (--rows 1 --repeats 1800000, or
 --rows 59999 --repeats 3, fill the entry capacity).
 
+With --shape nw04 the file has the shape of that airline crew-scheduling
+problem: 36 E rows, 87,482 columns with a cost and about seven entries of 1.0
+each (636,666 in all), every RHS 1 and every column bounded above by 1. With so
+few rows and so many columns, the column index dominates the reading.
+
 usage: generate_mps.py (--capacity | --half | --rows R --columns C --entries E)
                        [--ranges K] [--bounds K] [--free K] [--seed S] OUT
        generate_mps.py --rows R --repeats K [--seed S] OUT
+       generate_mps.py --shape nw04 [--seed S] OUT
 """
 import argparse
 import random
 
 PRESETS = {"capacity": (59_999, 120_000, 1_800_000), "half": (30_000, 60_000, 900_000)}
+SHAPES = {"nw04": (36, 87_482, 636_666)}
 
 
 def number(value):
@@ -47,6 +54,33 @@ def repeated_rows(out, rows, repeats, rng):
         f.write("ENDATA\n")
 
 
+def set_partitioning(out, rows, columns, entries, rng):
+    """E rows with RHS 1; columns of 1.0 entries, each with a cost and an upper bound of 1."""
+    names = [f"R{i:07d}" for i in range(rows)]
+    per, extra = divmod(entries, columns)
+    longer = set(rng.sample(range(columns), extra))
+    with open(out, "w") as f:
+        f.write("NAME          SETPART\nROWS\n N  COST\n")
+        f.write("".join(f" E  {n}\n" for n in names))
+        f.write("COLUMNS\n")
+        lines = []
+        for j in range(columns):
+            count = per + (j in longer)
+            cells = [("COST", number(rng.randint(1, 999)))]
+            cells += [(names[r], number(1)) for r in sorted(rng.sample(range(rows), count))]
+            for k in range(0, len(cells), 2):
+                text = f"    C{j:07d}  {cells[k][0]:<8}  {cells[k][1]}"
+                if k + 1 < len(cells):
+                    text += f"   {cells[k + 1][0]:<8}  {cells[k + 1][1]}"
+                lines.append(text + "\n")
+        f.write("".join(lines))
+        f.write("RHS\n")
+        f.write("".join(f"    RHS       {n}  {number(1)}\n" for n in names))
+        f.write("BOUNDS\n")
+        f.write("".join(f" UP BND       C{j:07d}  {number(1)}\n" for j in range(columns)))
+        f.write("ENDATA\n")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("out")
@@ -60,7 +94,10 @@ def main():
     p.add_argument("--free", type=int, default=0)
     p.add_argument("--seed", type=int, default=1)
     p.add_argument("--repeats", type=int, default=0)
+    p.add_argument("--shape", choices=sorted(SHAPES))
     a = p.parse_args()
+    if a.shape:
+        return set_partitioning(a.out, *SHAPES[a.shape], random.Random(a.seed))
     if a.repeats:
         return repeated_rows(a.out, a.rows, a.repeats, random.Random(a.seed))
     if a.capacity or a.half:

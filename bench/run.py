@@ -3,18 +3,27 @@
 against CoinMpsIO and GLPK merely reading the same file.
 
 usage: run.py BUILD [--rounds N] [--readme README.md]
-       (BUILD holds lpstage and bench_peers; --readme puts the figures into
-       the README between its bench markers)
+       (BUILD holds lpstage, bench_peers and, for the Octave figures,
+       lpstage.mex; --readme puts the figures into the README between its
+       bench markers)
 
-Files: a generated file at the module's capacities and one at half of them
-(bench/generate_mps.py, kept in BUILD/bench), and the largest Netlib problems
-when ../shared/data/netlib is there. Rounds alternate the readers; each figure
-is a median, also as a ratio to CoinMpsIO's median in the same run (absolute
-times drift on shared machines). Peak memory is each process's maximum RSS.
+The main table: a generated file at the module's capacities, one at half of
+them, one of nw04's shape (bench/generate_mps.py, all kept in BUILD/bench), and
+the largest Netlib problems when ../shared/data/netlib is there. Rounds
+alternate the readers; each figure is a median, also as a ratio to CoinMpsIO's
+median in the same run (absolute times drift on shared machines). Peak memory
+is each process's maximum RSS.
 
-A second table times lpstage alone on one column that repeats rows: one row
-1,800,000 times (the entry capacity), and 59,999 rows three times each (the
-other readers refuse such files).
+Then, each in a table of its own:
+- the start: the job on afiro end to end, many runs, beside /bin/true;
+- the capacity file gzipped (by gzip -6, its default): the job on the .gz file
+  beside `gzip -dc FILE > /dev/null` alone, in alternating rounds;
+- lpstage alone on one column that repeats rows: one row 1,800,000 times (the
+  entry capacity), and 59,999 rows three times each (the other readers refuse
+  such files);
+- the Octave module at capacity, a call timed with tic/toc inside octave-cli,
+  beside the command in alternating rounds (left out, with a note, when
+  octave-cli or lpstage.mex is missing).
 """
 import argparse
 import gzip
@@ -28,21 +37,28 @@ import time
 
 HERE = pathlib.Path(__file__).resolve().parent
 NETLIB = HERE.parent.parent / "shared" / "data" / "netlib"
+AFIRO = HERE.parent / "tests" / "fixtures" / "netlib" / "afiro.mps"
 ROUNDS = 5
-# The table's columns; the README's table is checked against them.
+START_RUNS = 200
+OCTAVE_CALLS = 4
+# The main table's columns; the README's table is checked against them.
 COLUMNS = ["file", "MB", "entries", "lpstage job", "ratio", "CoinMpsIO read", "GLPK read", "ratio",
            "lpstage peak", "CoinMpsIO peak"]
 README_BEGIN = "<!-- bench figures: written by make bench -->"
 README_END = "<!-- end of bench figures -->"
+GENERATED = {"capacity": ["--capacity"], "half": ["--half"], "nw04-shaped": ["--shape", "nw04"]}
+REPEATED = {"one row x 1,800,000": (1, 1_800_000), "59,999 rows x 3": (59_999, 3)}
 
 
-def run(argv):
-    """Wall seconds, peak RSS in MiB, stdout; fails on a nonzero exit."""
+def run(argv, discard=False):
+    """Wall seconds, peak RSS in MiB, stdout (none when discarded); fails on
+    a nonzero exit."""
     start = time.perf_counter()
     # close_fds=False lets Python spawn without copying itself, so that the
     # child's peak memory is its own.
-    proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, close_fds=False)
-    out = proc.stdout.read()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL if discard else subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, close_fds=False)
+    out = b"" if discard else proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
     if status != 0:
@@ -50,44 +66,52 @@ def run(argv):
     return seconds, usage.ru_maxrss / 1024, out.decode()
 
 
-def prepare(build, rounds):
-    work = build / "bench"
-    files = []
-    for preset in ("capacity", "half"):
-        root = work / preset
-        mps = root / "tmp" / "in.mps"
-        if not mps.exists():
-            mps.parent.mkdir(parents=True, exist_ok=True)
-            subprocess.run([sys.executable, HERE / "generate_mps.py", f"--{preset}", mps], check=True)
-        files.append((preset, root))
+def root_with(build, name, write):
+    """BUILD/bench/NAME, a root whose tmp/in.mps write(path) makes once."""
+    root = build / "bench" / name
+    mps = root / "tmp" / "in.mps"
+    if not mps.exists():
+        mps.parent.mkdir(parents=True, exist_ok=True)
+        write(mps)
+    return root
+
+
+def generated(build, name, options):
+    return root_with(build, name, lambda mps: subprocess.run(
+        [sys.executable, HERE / "generate_mps.py", *options, mps], check=True))
+
+
+def unpacked(build, name, source):
+    def write(mps):
+        with gzip.open(source) as src, open(mps, "wb") as dst:
+            shutil.copyfileobj(src, dst)
+    return root_with(build, name, write)
+
+
+def prepare(build):
+    files = [(name, generated(build, name, options)) for name, options in GENERATED.items()]
     for name in ("fit2d", "maros-r7", "80bau3b"):
         source = NETLIB / f"{name}.mps.gz"
-        if not source.exists():
-            continue
-        root = work / name
-        mps = root / "tmp" / "in.mps"
-        if not mps.exists():
-            mps.parent.mkdir(parents=True, exist_ok=True)
-            with gzip.open(source) as src, open(mps, "wb") as dst:
-                shutil.copyfileobj(src, dst)
-        files.append((name, root))
+        if source.exists():
+            files.append((name, unpacked(build, name, source)))
     return files
 
 
-REPEATED = {"one row x 1,800,000": (1, 1_800_000), "59,999 rows x 3": (59_999, 3)}
+def prepare_gzipped(build):
+    """The capacity file gzipped, as in.mps of a root of its own."""
+    def write(packed):
+        with open(packed, "wb") as out:
+            subprocess.run(["gzip", "-c", build / "bench" / "capacity" / "tmp" / "in.mps"], stdout=out, check=True)
+    return root_with(build, "capacity-gz", write)
 
 
 def prepare_repeated(build):
-    files = []
-    for number, (name, (rows, repeats)) in enumerate(REPEATED.items()):
-        root = build / "bench" / f"repeated{number}"
-        mps = root / "tmp" / "in.mps"
-        if not mps.exists():
-            mps.parent.mkdir(parents=True, exist_ok=True)
-            subprocess.run([sys.executable, HERE / "generate_mps.py", "--rows", str(rows), "--repeats",
-                            str(repeats), mps], check=True)
-        files.append((name, rows * repeats, root))
-    return files
+    return [(name, rows * repeats, generated(build, f"repeated{number}", ["--rows", str(rows), "--repeats", str(repeats)]))
+            for number, (name, (rows, repeats)) in enumerate(REPEATED.items())]
+
+
+def prepare_afiro(build):
+    return root_with(build, "afiro", lambda mps: shutil.copyfile(AFIRO, mps))
 
 
 def entries(root):
@@ -99,6 +123,115 @@ def entries(root):
     return int(out)
 
 
+def mb(root):
+    return (root / "tmp" / "in.mps").stat().st_size / 1e6
+
+
+def alternating(rounds, timers):
+    """Runs timers (name: function answering seconds and peak MiB) in rounds
+    whose order rotates; the median seconds and the largest peak of each."""
+    names = list(timers)
+    times = {name: [] for name in names}
+    peaks = {name: 0 for name in names}
+    for r in range(rounds):
+        for name in names[r % len(names):] + names[:r % len(names)]:
+            seconds, rss = timers[name]()
+            times[name].append(seconds)
+            peaks[name] = max(peaks[name], rss)
+    return {name: statistics.median(t) for name, t in times.items()}, peaks
+
+
+def job(build, root):
+    return lambda: run([build / "lpstage", root])[:2]
+
+
+def peer(build, who, root):
+    def read():
+        _, rss, out = run([build / "bench_peers", who, root / "tmp" / "in.mps"])
+        return float(out), rss
+    return read
+
+
+def main_table(build, rounds):
+    """The job against the peers' reads on every file; also the time per entry."""
+    lines = ["| " + " | ".join(COLUMNS) + " |", "|---|" + "---:|" * (len(COLUMNS) - 1)]
+    per_entry = {}
+    for name, root in prepare(build):
+        med, peak = alternating(rounds, {"lpstage": job(build, root), "coin": peer(build, "coin", root),
+                                         "glpk": peer(build, "glpk", root)})
+        nnz = entries(root)
+        per_entry[name] = med["lpstage"] / nnz
+        lines.append(f"| {name} | {mb(root):.1f} | {nnz:,} | {med['lpstage']:.3f} s | {med['lpstage'] / med['coin']:.2f} "
+                     f"| {med['coin']:.3f} s | {med['glpk']:.3f} s | {med['glpk'] / med['coin']:.2f} "
+                     f"| {peak['lpstage']:.0f} MiB | {peak['coin']:.0f} MiB |")
+    if "capacity" in per_entry and "half" in per_entry:
+        full, half = per_entry["capacity"], per_entry["half"]
+        lines += ["", f"Time per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
+                      f"(ratio {full / half:.2f})."]
+    return lines
+
+
+def start_table(build):
+    """The whole job on afiro, spawn to exit, beside a program that does nothing."""
+    root = prepare_afiro(build)
+    med, peak = alternating(START_RUNS, {"lpstage": job(build, root),
+                                             "true": lambda: run(["/bin/true"])[:2]})
+    return [f"| start: afiro end to end ({START_RUNS} runs) | lpstage job | /bin/true | lpstage peak |",
+            "|---|---:|---:|---:|",
+            f"| afiro | {med['lpstage'] * 1e3:.2f} ms | {med['true'] * 1e3:.2f} ms | {peak['lpstage']:.1f} MiB |"]
+
+
+def gzipped_table(build, rounds):
+    """The job on the gzipped capacity file beside gzip -dc alone."""
+    root = prepare_gzipped(build)
+    med, peak = alternating(rounds, {
+        "lpstage": job(build, root),
+        "gzip": lambda: run(["gzip", "-dc", root / "tmp" / "in.mps"], discard=True)[:2]})
+    return ["| gzipped file | MB | lpstage job | gzip -dc alone | ratio | lpstage peak |",
+            "|---|---:|---:|---:|---:|---:|",
+            f"| capacity.gz | {mb(root):.1f} | {med['lpstage']:.3f} s | {med['gzip']:.3f} s "
+            f"| {med['lpstage'] / med['gzip']:.2f} | {peak['lpstage']:.0f} MiB |"]
+
+
+def repeated_table(build, rounds):
+    """lpstage alone on one column that names rows again and again."""
+    lines = ["| one column, repeated rows | MB | entries read | entries written | lpstage job | lpstage peak |",
+             "|---|---:|---:|---:|---:|---:|"]
+    for name, read, root in prepare_repeated(build):
+        med, peak = alternating(rounds, {"lpstage": job(build, root)})
+        lines.append(f"| {name} | {mb(root):.1f} | {read:,} | {entries(root):,} "
+                     f"| {med['lpstage']:.3f} s | {peak['lpstage']:.0f} MiB |")
+    return lines
+
+
+def octave_calls(build, root):
+    """One octave-cli session: a first call that loads the module, then
+    OCTAVE_CALLS timed calls; the median of those, the session's peak."""
+    script = (f"addpath('{build}'); s = lpstage('{root}');"
+              f"for k = 1:{OCTAVE_CALLS}, t = tic; s = lpstage('{root}'); e = toc(t);"
+              f" if s ~= 0, exit(1); end, fprintf(2, 'call %.6f\\n', e); end")
+    proc = subprocess.run(["octave-cli", "--norc", "--no-gui", "--eval", script], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    seconds = [float(line.split()[1]) for line in proc.stderr.splitlines() if line.startswith("call ")]
+    if proc.returncode != 0 or len(seconds) != OCTAVE_CALLS:
+        sys.exit(f"failed: octave-cli on {root}")
+    return statistics.median(seconds), 0
+
+
+def octave_table(build, rounds):
+    """The Octave module's call at capacity beside the command's whole job."""
+    missing = [what for what, there in (("octave-cli", shutil.which("octave-cli")),
+                                         ("lpstage.mex", (build / "lpstage.mex").exists())) if not there]
+    if missing:
+        return [f"The Octave module's figures are left out: no {' and no '.join(missing)} here."]
+    root = build / "bench" / "capacity"
+    med, _ = alternating(rounds, {"lpstage": job(build, root), "octave": lambda: octave_calls(build, root)})
+    return [f"| Octave module at capacity | a call (tic/toc, median of {OCTAVE_CALLS} a session) "
+            "| command's whole job | ratio |",
+            "|---|---:|---:|---:|",
+            f"| capacity | {med['octave']:.3f} s | {med['lpstage']:.3f} s | {med['octave'] / med['lpstage']:.2f} |"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
@@ -107,55 +240,16 @@ def main():
     a = p.parse_args()
     build = a.build.resolve()
     os.environ["OPENBLAS_NUM_THREADS"] = "1"
-    rows = []
-    per_entry = {}
-    for name, root in prepare(build, a.rounds):
-        mps = root / "tmp" / "in.mps"
-        times = {"lpstage": [], "coin": [], "glpk": []}
-        memory = {"lpstage": 0, "coin": 0, "glpk": 0}
-        for r in range(a.rounds):
-            order = ["lpstage", "coin", "glpk"]
-            order = order[r % 3:] + order[:r % 3]
-            for who in order:
-                if who == "lpstage":
-                    seconds, rss, _ = run([build / "lpstage", root])
-                else:
-                    _, rss, out = run([build / "bench_peers", who, mps])
-                    seconds = float(out)
-                times[who].append(seconds)
-                memory[who] = max(memory[who], rss)
-        med = {who: statistics.median(t) for who, t in times.items()}
-        nnz = entries(root)
-        per_entry[name] = med["lpstage"] / nnz
-        rows.append((name, mps.stat().st_size / 1e6, nnz, med, memory))
-
-    text = report(a.rounds, rows, per_entry)
+    load = os.getloadavg()[0]
+    tables = [main_table(build, a.rounds), start_table(build), gzipped_table(build, a.rounds),
+              repeated_table(build, a.rounds), octave_table(build, a.rounds)]
+    head = [f"Medians of {a.rounds} alternating rounds on a {os.cpu_count()}-core machine shared with other jobs "
+            f"(load average {load:.1f} at the start); ratio = time / CoinMpsIO's read in the same run, "
+            "unless a table says otherwise."]
+    text = "\n\n".join("\n".join(lines) for lines in [head] + tables)
     print(text)
     if a.readme:
         put_into_readme(a.readme, text)
-
-
-def report(rounds, rows, per_entry):
-    """The figures as Markdown: a line on the method, the table, time per entry."""
-    lines = [f"Medians of {rounds} alternating rounds; ratio = time / CoinMpsIO's read in the same run.", "",
-             "| " + " | ".join(COLUMNS) + " |",
-             "|---|" + "---:|" * (len(COLUMNS) - 1)]
-    for name, mb, nnz, med, memory in rows:
-        lines.append(f"| {name} | {mb:.1f} | {nnz:,} | {med['lpstage']:.3f} s | {med['lpstage'] / med['coin']:.2f} "
-                     f"| {med['coin']:.3f} s | {med['glpk']:.3f} s | {med['glpk'] / med['coin']:.2f} "
-                     f"| {memory['lpstage']:.0f} MiB | {memory['coin']:.0f} MiB |")
-    if "capacity" in per_entry and "half" in per_entry:
-        full, half = per_entry["capacity"], per_entry["half"]
-        lines += ["", f"Time per entry: {half * 1e9:.0f} ns at half capacity, {full * 1e9:.0f} ns at full "
-                      f"(ratio {full / half:.2f})."]
-    return "\n".join(lines)
-
-    print("\n| one column, repeated rows | MB | entries read | entries written | lpstage job | lpstage peak |")
-    print("|---|---:|---:|---:|---:|---:|")
-    for name, read, root in prepare_repeated(build):
-        runs = [run([build / "lpstage", root]) for _ in range(a.rounds)]
-        print(f"| {name} | {(root / 'tmp' / 'in.mps').stat().st_size / 1e6:.1f} | {read:,} | {entries(root):,} "
-              f"| {statistics.median(r[0] for r in runs):.3f} s | {max(r[1] for r in runs):.0f} MiB |")
 
 
 def put_into_readme(path, text):
@@ -166,6 +260,7 @@ def put_into_readme(path, text):
     _, tail = rest.split(README_END, 1)
     pathlib.Path(path).write_text(f"{head}{README_BEGIN}\n{text}\n{README_END}{tail}")
     print(f"figures written into {path}")
+
 
 if __name__ == "__main__":
     main()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the fuzz target for a bounded time, seeded with the project's fixtures.
+# Runs the fuzz target for a bounded time, seeded with the project's fixtures
+# (plain, and two of them gzipped and bzip2-compressed).
 # A failing input is left as crash-*, leak-* or timeout-* beside the target:
 # commit it under tests/fuzz/regressions.
 set -uo pipefail
@@ -9,6 +10,13 @@ work=$(dirname "$target")
 mkdir -p "$work/corpus" "$work/seeds"
 cp "$here"/../fixtures/netlib/afiro.mps "$here"/../fixtures/bad/*.mps "$work/seeds"/
 find "$here/regressions" -type f ! -name README.md -exec cp {} "$work/seeds"/ \;
+# Compressed copies of a valid file and a cut-short one, so that the fuzzer
+# starts inside the gzip and bzip2 input paths rather than having to find them.
+for fixture in netlib/afiro.mps bad/no_endata.mps; do
+  name=$(basename "$fixture" .mps)
+  gzip -9 -n -c "$here/../fixtures/$fixture" > "$work/seeds/$name.mps.gz"
+  bzip2 -9 -c "$here/../fixtures/$fixture" > "$work/seeds/$name.mps.bz2"
+done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$work"
 "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
