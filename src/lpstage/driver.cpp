@@ -42,20 +42,24 @@ Outcome read_sections() {
     return RDC1("ENDATA", 6) && input_intact() ? Outcome::finished : Outcome::error;
 }
 
-// A column that names one row twice holds two adjacent entries for it, but a
-// sparse matrix may hold each row of a column once: such entries are summed,
-// left to right, into one. Works on the 0-based store.
-void merge_repeated_rows() {
-    std::int32_t out = 0;
+// Makes the entries 0-based: each column's start becomes the count of the
+// entries before it, each row number 0-based. In the same pass, a column that
+// names one row twice, which holds two adjacent entries for it, gets them
+// summed, left to right, into one: a sparse matrix may hold each row of a
+// column once. The entries stay at positions 1..nz.
+void finish_entries() {
+    std::int32_t out = 0;  // entries kept so far
     for (std::int32_t j = 1; j <= lp.n; ++j) {
-        const std::int32_t begin = lp.colstart[j], end = lp.colstart[j + 1];
+        const std::int32_t first = lp.colstart[j];
+        const std::int32_t last = j < lp.n ? lp.colstart[j + 1] - 1 : lp.nz;
         lp.colstart[j] = out;
-        for (std::int32_t p = begin + 1; p <= end; ++p) {
-            if (out > lp.colstart[j] && lp.rowind[out] == lp.rowind[p]) {
+        for (std::int32_t p = first; p <= last; ++p) {
+            const std::int32_t row = lp.rowind[p] - 1;
+            if (out > lp.colstart[j] && lp.rowind[out] == row) {
                 lp.aval[out] += lp.aval[p];
             } else {
                 ++out;
-                lp.rowind[out] = lp.rowind[p];
+                lp.rowind[out] = row;
                 lp.aval[out] = lp.aval[p];
             }
         }
@@ -64,20 +68,13 @@ void merge_repeated_rows() {
     lp.nz = out;
 }
 
-void make_zero_based() {
-    for (std::int32_t k = 1; k <= lp.nz; ++k) --lp.rowind[k];
-    for (std::int32_t j = 1; j <= lp.n; ++j) --lp.colstart[j];
-    lp.colstart[lp.n + 1] = lp.nz;
-}
-
 // Every step that finishes the store after ENDATA, in order; the writer then
 // only reads it.
 void finish_model() {
     if (lp.objname == name_of("PROFIT  "))
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(" reading done ");
-    make_zero_based();
-    merge_repeated_rows();
+    finish_entries();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 // The input comes in large blocks (lpstage/input.h); a line is cut out of the
 // block, and only its first columns are kept, however long it is.
 constexpr std::size_t kept_columns = 80;
+constexpr std::size_t record_columns = 61;  // what a data record reads
 
 const char* block = nullptr;
 std::size_t block_pos = 0, block_end = 0;
@@ -25,7 +26,7 @@ bool at_end = false;   // the file has no more bytes
 bool failed = false;   // a read error was reported
 char input_name[160];
 
-// The current line: 80 columns, blank-padded, plus one byte to see a CR that
+// A copied line: 80 columns, blank-padded, plus one byte to see a CR that
 // stands right before the line end of a line of exactly 80 columns.
 char line[kept_columns + 1];
 long line_number = 0;
@@ -56,14 +57,47 @@ bool refill() {
     return false;
 }
 
-// Consumes the next line into `line`; false at the end of the file or on a
-// read error.
-bool fetch_line() {
+// The current line's columns: in place in the block when the line lies
+// wholly inside it and is long enough for its reader, else the blank-padded
+// copy in `line`. Past text_length columns a line reads as blanks.
+const char* text = line;
+std::size_t text_length = kept_columns;
+
+// Copies the current line into `line`, blank-padded to 80 columns.
+void pad_line() {
+    const std::size_t used = std::min(text_length, kept_columns);
+    if (text != line) std::memcpy(line, text, used);
+    std::memset(line + used, ' ', kept_columns - used);
+    text = line;
+    text_length = kept_columns;
+}
+
+// Consumes the next line; its reader reads columns 1 to `needed` (at most
+// 80) of it. False at the end of the file or on a read error.
+bool fetch_line(std::size_t needed) {
     if (pushed) {
         pushed = false;
+        if (text_length < needed) pad_line();
         return true;
     }
     if (failed || (at_end && block_pos == block_end)) return false;
+    if (block_pos < block_end) {
+        // The usual line: inside the block, read where it stands.
+        const char* start = block + block_pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', block_end - block_pos));
+        if (lf) {
+            std::size_t length = static_cast<std::size_t>(lf - start);
+            // A CR that ends the line belongs to its line end.
+            if (length > 0 && length <= sizeof line && start[length - 1] == '\r') --length;
+            if (length >= needed) {
+                block_pos += static_cast<std::size_t>(lf - start) + 1;
+                text = start;
+                text_length = length;
+                ++line_number;
+                return true;
+            }
+        }
+    }
     std::size_t kept = 0;
     std::size_t length = 0;
     bool any = false;
@@ -87,15 +121,15 @@ bool fetch_line() {
         block_pos = block_end;
     }
     if (failed || !any) return false;
-    // A CR that ends the line belongs to its line end.
     if (length > 0 && length <= sizeof line && line[length - 1] == '\r') --length;
-    const std::size_t used = std::min(length, kept_columns);
-    std::memset(line + used, ' ', kept_columns - used);
+    text = line;
+    text_length = length;
+    pad_line();
     ++line_number;
     return true;
 }
 
-bool matches(const char* word, int nchar) { return std::memcmp(line, word, nchar) == 0; }
+bool matches(const char* word, int nchar) { return std::memcmp(text, word, static_cast<std::size_t>(nchar)) == 0; }
 
 [[gnu::cold, gnu::noinline]] void report_field(const char* problem, const char* columns, const char* field) {
     char shown[13];
@@ -132,7 +166,7 @@ constexpr Gap gaps[] = {
 [[gnu::cold, gnu::noinline]] bool report_gap() {
     for (const Gap& gap : gaps)
         for (int column = gap.first; column <= gap.last; ++column)
-            if (line[column - 1] != ' ') {
+            if (text[column - 1] != ' ') {
                 report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ",
                                gap.columns);
                 return false;
@@ -144,7 +178,7 @@ bool gaps_blank() {
     // One test, without branches, for the usual case: every gap blank.
     unsigned any = 0;
     for (int column : {4, 13, 14, 23, 24, 37, 38, 39, 48, 49})
-        any |= static_cast<unsigned char>(line[column - 1]) ^ static_cast<unsigned char>(' ');
+        any |= static_cast<unsigned char>(text[column - 1]) ^ static_cast<unsigned char>(' ');
     return any == 0 || report_gap();
 }
 
@@ -176,26 +210,26 @@ void push_back() { pushed = true; }
 
 bool next_record(const char* section) {
     do {
-        if (!fetch_line()) {
+        if (!fetch_line(record_columns)) {
             if (!failed)
                 sayf(" rdmps : end of file %s after line %ld inside the %s section ", input_name,
                      line_number, section);
             return false;
         }
-    } while (line[0] == '*');
-    std::memcpy(rec.code, line, 3);
-    rec.name1 = name_of(line + 4);
-    rec.name2 = name_of(line + 14);
-    rec.name3 = name_of(line + 39);
+    } while (text[0] == '*');
+    std::memcpy(rec.code, text, 3);
+    rec.name1 = name_of(text + 4);
+    rec.name2 = name_of(text + 14);
+    rec.name3 = name_of(text + 39);
     // Only a record that its section handles, one with a blank column 1,
     // is held to the blank gaps; the line that ends the section is not.
-    if (line[0] == ' ' && !gaps_blank()) return false;
-    return read_value(line + 24, "25-36", rec.value1) && read_value(line + 49, "50-61", rec.value2);
+    if (text[0] == ' ' && !gaps_blank()) return false;
+    return read_value(text + 24, "25-36", rec.value1) && read_value(text + 49, "50-61", rec.value2);
 }
 
 bool RDC1(const char* word, int nchar) {
     for (;;) {
-        if (!fetch_line()) {
+        if (!fetch_line(static_cast<std::size_t>(nchar))) {
             if (!failed)
                 sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name,
                      line_number, nchar, word);
@@ -207,15 +241,15 @@ bool RDC1(const char* word, int nchar) {
 }
 
 bool RDC2(const char* word, int nchar) {
-    if (!fetch_line()) return false;
+    if (!fetch_line(static_cast<std::size_t>(nchar))) return false;
     if (matches(word, nchar)) return true;
     push_back();
     return false;
 }
 
 bool read_line80(char out[80]) {
-    if (!fetch_line()) return false;
-    std::memcpy(out, line, kept_columns);
+    if (!fetch_line(kept_columns)) return false;
+    std::memcpy(out, text, kept_columns);
     return true;
 }
 

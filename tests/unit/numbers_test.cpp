@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -148,6 +149,60 @@ TEST(NumberField, PlainFieldsOfEveryWidthReadAsTheNearestDouble) {
         double value = 42;
         ASSERT_EQ(read_number(field.c_str(), value), NumberRead::ok) << '"' << field << '"';
         ASSERT_TRUE(same_bits(value, std::strtod(number.c_str(), nullptr))) << '"' << field << "\" read as " << value;
+    }
+}
+
+TEST(NumberField, FieldsNearThePlainShapeReadAsTheirGrammarSays) {
+    // Random 12-byte fields over blanks, digits, points, signs and two bytes
+    // that are never part of a number: every field either reads as strtod
+    // reads the same number or is refused, as a reference grammar decides.
+    // Without blanks: [sign] digits with at most one point, then perhaps a
+    // sign and an exponent; all blank reads as zero.
+    const char alphabet[] = " 0123456789.+-\x00\xB0";
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2), weight(0, 9);
+    for (int n = 0; n < 300000; ++n) {
+        char field[12];
+        // Mostly digits and leading blanks, so that most fields come close.
+        const int blanks = std::uniform_int_distribution<int>(0, 12)(rng);
+        for (int i = 0; i < 12; ++i)
+            field[i] = i < blanks ? ' ' : weight(rng) < 6 ? static_cast<char>('0' + weight(rng)) : alphabet[pick(rng)];
+        std::string text;
+        for (char ch : field)
+            if (ch != ' ') text += ch;
+        std::size_t pos = text.empty() ? 0 : text[0] == '+' || text[0] == '-';
+        const std::size_t begin = pos;
+        int digits = 0, points = 0;
+        for (; pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'); ++pos)
+            text[pos] == '.' ? ++points : ++digits;
+        const std::string mantissa = text.substr(begin, pos - begin);
+        bool valid = digits > 0 && points <= 1;
+        std::string exponent;
+        if (valid && pos < text.size()) {
+            exponent = text.substr(pos);
+            valid = exponent.size() >= 2 && (exponent[0] == '+' || exponent[0] == '-') &&
+                    exponent.find_first_not_of("0123456789", 1) == std::string::npos;
+        }
+        const std::string shown = std::string(field, 12);
+        double value = 42;
+        const NumberRead read = read_number(field, value);
+        if (text.empty()) {
+            ASSERT_EQ(read, NumberRead::ok) << '"' << shown << '"';
+            ASSERT_TRUE(same_bits(value, 0.0)) << '"' << shown << '"';
+            continue;
+        }
+        if (!valid) {
+            ASSERT_EQ(read, NumberRead::not_a_number) << '"' << shown << '"';
+            continue;
+        }
+        const std::string c_form = text.substr(0, begin) + mantissa + (exponent.empty() ? "" : "e" + exponent);
+        const double expected = std::strtod(c_form.c_str(), nullptr);
+        if (std::isinf(expected)) {
+            ASSERT_EQ(read, NumberRead::too_large) << '"' << shown << '"';
+            continue;
+        }
+        ASSERT_EQ(read, NumberRead::ok) << '"' << shown << '"';
+        ASSERT_TRUE(same_bits(value, expected)) << '"' << shown << "\" read as " << value;
     }
 }
 

@@ -514,3 +514,41 @@ TEST(Finish, LeavesZeroBasedIndicesWithTheEndMarker) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of every length around the columns a record reads, in place or
+// copied: each line of a model of several 1 MiB blocks gets a random line
+// end (LF or CR LF) and random text behind column 61 (blanks, or blanks and
+// letters out to column 100). The reading must not see any of it.
+TEST(Reading, ReadsEveryLineAlikeWhateverItsLengthEndAndPlaceInTheBlocks) {
+    const auto numbered = [](char letter, int number) { return std::string(1, letter).append(std::to_string(number)); };
+    std::string rows = line(" N", "COST"), columns;
+    for (int i = 1; i <= 200; ++i) rows += line(i % 3 ? " L" : " E", numbered('R', i));
+    for (int j = 1; j <= 30000; ++j) {
+        const std::string name = numbered('C', j), row = numbered('R', j % 200 + 1);
+        columns += j % 7 ? line("", name, row, std::to_string(j % 13 + 0.5), "COST", std::to_string(-(j % 9) - 1))
+                         : line("", name, row, "2");
+    }
+    const std::string text = mps(rows, columns, line("", "RHS", "R5", "3"));
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> extra(0, 39), coin(0, 3);
+    std::string varied;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        std::string one = text.substr(begin, end - begin);
+        if (begin > 0 && one[0] == ' ') {  // a data record: nothing behind column 61 counts
+            one.resize(std::max<std::size_t>(one.size(), 61 + static_cast<std::size_t>(extra(rng))), ' ');
+            if (coin(rng) == 0) one += "behind";
+        }
+        varied += one + (coin(rng) ? "\n" : "\r\n");
+    }
+    ASSERT_GT(varied.size(), 2u << 20);
+    TempRoot plain, other;
+    const Call expected = staged(plain, text);
+    const Call call = staged(other, varied);
+    EXPECT_EQ(call.trail, expected.trail);
+    EXPECT_EQ(read_file(other.output()), read_file(plain.output()));
+}
+
+}  // namespace
