@@ -10,9 +10,9 @@ import sys
 
 top = pathlib.Path(sys.argv[1])
 readme = (top / "README.md").read_text()
-spec = importlib.util.spec_from_file_location("bench_run", top / "bench" / "run.py")
-bench = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench)
+loader = importlib.util.spec_from_file_location("bench_run", top / "bench" / "run.py")
+bench = importlib.util.module_from_spec(loader)
+loader.loader.exec_module(bench)
 
 
 def read(path):
