@@ -1,4 +1,4 @@
-function build_lpstage(outdir)
+function build_lpstage(outdir, scale)
 % BUILD_LPSTAGE  Compile the lpstage module with mex, in MATLAB or Octave.
 %
 %   BUILD_LPSTAGE compiles the module from the C++ sources under src/ into
@@ -6,12 +6,22 @@ function build_lpstage(outdir)
 %   (src/mex/*.m) next to it. BUILD_LPSTAGE(OUTDIR) writes into OUTDIR.
 %   Then addpath(OUTDIR) and call s = lpstage(root).
 %
+%   BUILD_LPSTAGE(OUTDIR, SCALE) builds tables SCALE times the default
+%   capacities (a whole number from 1 to 100), as CMake's LPSTAGE_SCALE.
+%
 %   Needs a C++20 compiler that mex is set up with, and the libraries the
 %   module links (on Debian: zlib1g-dev, libbz2-dev).
 %   Tested in Octave; untested in MATLAB.
 top = fileparts(mfilename('fullpath'));
 if nargin < 1, outdir = fullfile(top, 'build-mex'); end
 if ~exist(outdir, 'dir'), mkdir(outdir); end
+if nargin < 2, scale = 1; end
+
+% Larger tables need the medium code model to address more than 2 GB.
+flags = '-std=c++20 -O2';
+if scale > 1
+  flags = sprintf('%s -DLPSTAGE_SCALE=%d -mcmodel=medium', flags, scale);
+end
 
 % The libraries the module links.
 libs = {'-lz', '-lbz2'};
@@ -26,7 +36,7 @@ include = ['-I' fullfile(top, 'src')];
 if exist('OCTAVE_VERSION', 'builtin')
   % Octave's mex is mkoctfile --mex, which takes its flags from the environment.
   old_flags = getenv('CXXFLAGS');
-  setenv('CXXFLAGS', '-std=c++20 -O2');
+  setenv('CXXFLAGS', flags);
   try
     mex(include, '-o', fullfile(outdir, 'lpstage.mex'), sources{:}, libs{:});
   catch err
@@ -36,7 +46,7 @@ if exist('OCTAVE_VERSION', 'builtin')
   setenv('CXXFLAGS', old_flags);
 else
   % MATLAB: the separate-complex API with 64-bit sizes.
-  mex('-R2017b', 'CXXFLAGS=$CXXFLAGS -std=c++20', include, '-outdir', outdir, ...
+  mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], include, '-outdir', outdir, ...
       '-output', 'lpstage', sources{:}, libs{:});
 end
 
