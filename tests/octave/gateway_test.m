@@ -2,6 +2,8 @@
 % console trail, and state across calls.
 fixtures = getenv('LPSTAGE_FIXTURES');
 command = getenv('LPSTAGE_COMMAND');
+% Every scratch folder of this test lies in one, removed at the end.
+work = tempname(); mkdir(work); setenv('TMPDIR', work);
 
 % The error's text; Octave puts "lpstage: " before the module's own.
 function text = error_of(code, root)
@@ -104,4 +106,6 @@ load([root '/tmp/default.mat']);
 check(ischar(NAME) && isequal(size(NAME), [1 80]) && strncmp(NAME, 'NAME          AFIRO', 19), 'NAME');
 check(issparse(A) && isequal(size(A), [27 51]) && nnz(A) == 102, 'A');
 check(isequal(size(ifree), [0 1]) && BIG == 1e32, 'ifree and BIG');
+confirm_recursive_rmdir(false);
+rmdir(work, 's');
 done_testing();

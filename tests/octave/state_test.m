@@ -1,6 +1,8 @@
 % In one Octave session: every stopping input, each followed by a good
 % reading, leaves the earlier file as it was and the next result exact.
 fixtures = getenv('LPSTAGE_FIXTURES');
+% Every scratch folder of this test lies in one, removed at the end.
+work = tempname(); mkdir(work); setenv('TMPDIR', work);
 
 root = tempname(); mkdir(root); mkdir([root '/tmp']);
 clean = tempname(); mkdir(clean); mkdir([clean '/tmp']);
@@ -23,4 +25,6 @@ end
 copyfile(afiro, [root '/tmp/in.mps']);
 evalc('s = lpstage(root);');
 check(s == 0 && isequal(file_bytes([root '/tmp/default.mat']), reference), 'a good reading after all of them');
+confirm_recursive_rmdir(false);
+rmdir(work, 's');
 done_testing();
