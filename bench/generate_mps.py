@@ -34,21 +34,33 @@ def number(value):
     return f"{value:12.4f}".rstrip("0").rstrip(".").rjust(12)
 
 
+def head(f, name, rows):
+    """NAME, ROWS with the objective and one E row for each name, COLUMNS."""
+    f.write(f"NAME          {name}\nROWS\n N  COST\n")
+    f.write("".join(f" E  {n}\n" for n in rows))
+    f.write("COLUMNS\n")
+
+
+def column_lines(column, cells):
+    """The records of one column: its (row, value) cells two to a line."""
+    lines = []
+    for k in range(0, len(cells), 2):
+        text = f"    {column:<8}  {cells[k][0]:<8}  {cells[k][1]}"
+        if k + 1 < len(cells):
+            text += f"   {cells[k + 1][0]:<8}  {cells[k + 1][1]}"
+        lines.append(text + "\n")
+    return lines
+
+
 def repeated_rows(out, rows, repeats, rng):
     names = [f"R{i:07d}" for i in range(rows)]
     with open(out, "w") as f:
-        f.write("NAME          REPEATED\nROWS\n N  COST\n")
-        f.write("".join(f" E  {n}\n" for n in names))
-        f.write("COLUMNS\n")
+        head(f, "REPEATED", names)
         cells = []
         for _ in range(repeats):
             rng.shuffle(names)
             cells += [(n, number(rng.randint(-999, 999) / 8 or 1)) for n in names]
-        lines = [f"    X         {cells[k][0]:<8}  {cells[k][1]}   {cells[k + 1][0]:<8}  {cells[k + 1][1]}\n"
-                 for k in range(0, len(cells) - 1, 2)]
-        if len(cells) % 2:
-            lines.append(f"    X         {cells[-1][0]:<8}  {cells[-1][1]}\n")
-        f.write("".join(lines))
+        f.write("".join(column_lines("X", cells)))
         f.write("RHS\n")
         f.write("".join(f"    RHS       {n}  {number(rng.randint(0, 500))}\n" for n in sorted(names)))
         f.write("ENDATA\n")
@@ -60,19 +72,13 @@ def set_partitioning(out, rows, columns, entries, rng):
     per, extra = divmod(entries, columns)
     longer = set(rng.sample(range(columns), extra))
     with open(out, "w") as f:
-        f.write("NAME          SETPART\nROWS\n N  COST\n")
-        f.write("".join(f" E  {n}\n" for n in names))
-        f.write("COLUMNS\n")
+        head(f, "SETPART", names)
         lines = []
         for j in range(columns):
             count = per + (j in longer)
             cells = [("COST", number(rng.randint(1, 999)))]
             cells += [(names[r], number(1)) for r in sorted(rng.sample(range(rows), count))]
-            for k in range(0, len(cells), 2):
-                text = f"    C{j:07d}  {cells[k][0]:<8}  {cells[k][1]}"
-                if k + 1 < len(cells):
-                    text += f"   {cells[k + 1][0]:<8}  {cells[k + 1][1]}"
-                lines.append(text + "\n")
+            lines += column_lines(f"C{j:07d}", cells)
         f.write("".join(lines))
         f.write("RHS\n")
         f.write("".join(f"    RHS       {n}  {number(1)}\n" for n in names))
