@@ -46,6 +46,17 @@ if [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$work")" ]; then
   check '[ "$(ls "$work" | grep -c "d.mat")" = 1 ]' "no temporary file beside the copied MAT"
 fi
 
+# A MAT that is replaced keeps its permission bits, renamed or copied.
+for mode in 600 444; do
+  for tmp in "$scratch" /dev/shm; do
+    cp "$work/a.mat" "$work/m.mat" && chmod "$mode" "$work/m.mat"
+    TMPDIR="$tmp" "$command" --mps "$afiro" --out "$work/m.mat" > /dev/null; rc=$?
+    check '[ $rc -eq 0 ] && cmp -s "$work/m.mat" "$work/a.mat" && [ "$(stat -c %a "$work/m.mat")" = $mode ]' \
+          "a replaced MAT keeps mode $mode (temporary folder $tmp)"
+    rm -f "$work/m.mat"
+  done
+done
+
 # Failures: exit code, message, MAT as it was, nothing left anywhere.
 cp "$work/a.mat" "$work/keep.mat"
 while IFS='|' read -r what code message args; do

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
+
+#include "lpstageg/atomic_file.h"
 
 namespace standalone {
 
@@ -28,55 +31,41 @@ std::string temporary_folder() {
     return "/tmp";
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Copies from into a new temporary file beside target, with the permissions
-// of a new file, and renames it over target once every byte is there.
+// Copies from into a temporary file beside target, written through the
+// descriptor that created it and renamed over target once complete, with the
+// permissions a default.mat gets (target's own, or those of a new file).
 bool copy_over(const std::string& from, const std::string& target, std::string& why) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         why = failed("cannot read " + from, errno);
         return false;
     }
-    std::string temp = target + ".XXXXXX";
-    const int out = ::mkstemp(temp.data());
-    if (out < 0) {
-        why = failed("cannot write " + target, errno);
-        ::close(in);
-        return false;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(out, 0666 & ~mask);
+    auto out = std::make_unique<host::AtomicFile>();
+    bool ok = host::atomic_open(*out, target);
     std::vector<char> buffer(1 << 20);
-    bool ok = true;
     while (ok) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) break;
-        ok = n > 0 && write_all(out, buffer.data(), static_cast<std::size_t>(n));
+        if (n < 0) {
+            out->error = failed("cannot read " + from, errno);
+            break;
+        }
+        host::atomic_write(*out, buffer.data(), static_cast<std::size_t>(n));
     }
-    if (!ok) why = failed("cannot write " + target, errno ? errno : EIO);
     ::close(in);
-    if (::close(out) != 0 && ok) {
-        why = failed("cannot write " + target, errno);
-        ok = false;
+    if (!ok) {
+        why = out->error;
+        return false;
     }
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-        why = failed("cannot replace " + target, errno);
-        ok = false;
+    if (!out->error.empty()) {
+        why = out->error;
+        host::atomic_discard(*out);
+        return false;
     }
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    if (host::atomic_commit(*out)) return true;
+    why = out->error;
+    return false;
 }
 
 }  // namespace
@@ -104,6 +93,13 @@ std::string make_private_root(const std::string& mps, std::string& why) {
 
 bool move_result(const std::string& root, const std::string& target, std::string& why) {
     const std::string result = root + "/tmp/default.mat";
+    // A MAT that is replaced keeps its permission bits, as default.mat does.
+    struct stat earlier {};
+    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode) &&
+        ::chmod(result.c_str(), earlier.st_mode & 0777) != 0) {
+        why = failed("cannot write " + target, errno);
+        return false;
+    }
     if (std::rename(result.c_str(), target.c_str()) == 0) return true;
     if (errno == EXDEV) return copy_over(result, target, why);
     why = failed("cannot write " + target, errno);

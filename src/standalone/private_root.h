@@ -13,8 +13,9 @@ std::string make_private_root(const std::string& mps, std::string& why);
 
 // Puts root/tmp/default.mat at target: a rename on the same file system, else
 // a copy into a temporary file beside target, renamed over it once complete,
-// so target is either the old file or the whole new one. False, with the
-// reason in why, when that fails.
+// so target is either the old file or the whole new one. A target that is
+// replaced keeps its permission bits. False, with the reason in why, when
+// that fails.
 bool move_result(const std::string& root, const std::string& target, std::string& why);
 
 // Removes the root and everything in it; the linked file itself stays.
