@@ -45,10 +45,13 @@ function lp = lpstage_read(file)
 if nargin ~= 1 || nargout > 1 || ~ischar(file) || isempty(file) || size(file, 1) ~= 1
   error('lpstage:usage', 'usage: lp = lpstage_read(file), with file a text');
 end
-if exist(file, 'dir') == 7
+% The file is checked where it will be linked from: fopen alone would also
+% find a relative name on the load path.
+target = absolute_path(file);
+if exist(target, 'dir') == 7
   error('lpstage:nofile', 'lpstage_read: cannot read %s: it is a folder', file);
 end
-[fid, why] = fopen(file, 'r');
+[fid, why] = fopen(target, 'r');
 if fid < 0
   error('lpstage:nofile', 'lpstage_read: cannot read %s: %s', file, why);
 end
@@ -57,7 +60,7 @@ fclose(fid);
 root = private_root();
 cleanup = onCleanup(@() remove_root(root));
 link = [root '/tmp/in.mps'];
-make_link(absolute_path(file), link);
+make_link(target, link);
 
 s = lpstage(root);
 fprintf('\n');  % the module's console line has no line break of its own
@@ -80,6 +83,11 @@ if numel(root) > limit
 end
 if numel(root) > limit
   error('lpstage:root', 'lpstage_read: no temporary folder of at most %d characters: %s', limit, root);
+end
+% mkdir also answers ok for a folder that exists: one that is there already
+% is someone else's, never taken as ours.
+if exist(root, 'dir') == 7
+  error('lpstage:root', 'lpstage_read: the temporary folder %s exists already', root);
 end
 [ok, why] = mkdir(root);
 if ok

@@ -92,6 +92,15 @@ end
 [id, message] = error_of([work '/none.mps']);
 check(~isempty(strfind(message, [work '/none.mps'])), 'a missing file is named');
 
+% A relative name is the file under the current folder, never one that
+% Octave's fopen would find on the load path.
+addpath([fixtures '/netlib']);
+cd(work);
+[id, message] = error_of('afiro.mps');
+cd(here);
+rmpath([fixtures '/netlib']);
+check(strcmp(id, 'lpstage:nofile') && no_folder_left(scratch), 'a file on the load path only: lpstage:nofile');
+
 confirm_recursive_rmdir(false);
 rmdir(work, 's');
 done_testing();
