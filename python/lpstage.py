@@ -18,10 +18,10 @@ and the program is: minimise c'x subject to A x = b, lbounds <= x <= ubounds.
 Every G and L row has a slack column of its own (the first columns), and a
 free variable's value is its column's less its split column's.
 
-read() runs the standalone command lpstage on a private root made in the
-temporary folder (or in /tmp when that would give a root longer than the
-command's 100 characters), whose tmp/in.mps is a symbolic link to the file,
-and removes that root afterwards. The command is LPSTAGE_COMMAND when set,
+read() runs the standalone command as `lpstage --mps FILE --out MAT`, which
+stages the file through a private root of its own (a symbolic link to the
+file, never a copy) and removes it afterwards; MAT is a file in a temporary
+folder of read()'s own, removed once loaded. The command is LPSTAGE_COMMAND when set,
 else lpstage on PATH, else PREFIX/bin/lpstage of the installation this file
 belongs to (PREFIX/lib/python3.X/dist-packages or PREFIX/share/lpstage/python).
 """
@@ -36,9 +36,6 @@ import scipy.io
 import scipy.sparse
 
 __all__ = ["read", "StagingError"]
-
-ROOT_LIMIT = 100  # the longest root the command takes
-
 
 class StagingError(Exception):
     """The reading stopped: console holds the command's messages, which say why."""
@@ -65,14 +62,6 @@ def find_command():
     raise FileNotFoundError("no lpstage command: set LPSTAGE_COMMAND or put lpstage on PATH")
 
 
-def _private_root():
-    root = tempfile.mkdtemp(prefix="lpstage-")
-    if len(root) > ROOT_LIMIT:
-        os.rmdir(root)
-        root = tempfile.mkdtemp(prefix="lpstage-", dir="/tmp")
-    return root
-
-
 def read(path):
     """The LP of the MPS file at path, as a dict (see the module's help).
 
@@ -83,19 +72,16 @@ def read(path):
     with open(path, "rb"):  # a missing or unreadable file is told as such
         pass
     command = find_command()
-    root = _private_root()
-    try:
-        os.mkdir(os.path.join(root, "tmp"))
-        os.symlink(os.path.abspath(path), os.path.join(root, "tmp", "in.mps"))
-        done = subprocess.run([command, root], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    with tempfile.TemporaryDirectory(prefix="lpstage-") as work:
+        mat = os.path.join(work, "lp.mat")
+        done = subprocess.run([command, "--mps", os.path.abspath(path), "--out", mat],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         console = done.stdout.decode("latin-1")
         if done.returncode == 1:
             raise StagingError(path, console)
         if done.returncode != 0:
-            raise RuntimeError(f"{command} {root} failed with exit status {done.returncode}:\n{console}")
-        data = scipy.io.loadmat(os.path.join(root, "tmp", "default.mat"), uint16_codec="latin1")
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
+            raise RuntimeError(f"{command} --mps {path} failed with exit status {done.returncode}:\n{console}")
+        data = scipy.io.loadmat(mat, uint16_codec="latin1")
     vector = lambda name: np.asarray(data[name], dtype=float).ravel()
     return {
         "NAME": data["NAME"][0].encode("latin-1"),
