@@ -89,13 +89,14 @@ bool fetch_line(std::size_t needed) {
             std::size_t length = static_cast<std::size_t>(lf - start);
             // A CR that ends the line belongs to its line end.
             if (length > 0 && length <= sizeof line && start[length - 1] == '\r') --length;
-            if (length >= needed) {
-                block_pos += static_cast<std::size_t>(lf - start) + 1;
-                text = start;
-                text_length = length;
-                ++line_number;
-                return true;
-            }
+            block_pos += static_cast<std::size_t>(lf - start) + 1;
+            text = start;
+            text_length = length;
+            // A line shorter than its reader needs is copied and padded from
+            // here, without looking for its end a second time.
+            if (length < needed) pad_line();
+            ++line_number;
+            return true;
         }
     }
     std::size_t kept = 0;
