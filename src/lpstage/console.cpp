@@ -21,4 +21,6 @@ void sayf(const char* format, ...) {
     host::mexPrintf(text, static_cast<std::size_t>(length));
 }
 
+bool reading_interrupted() { return false; }
+
 }  // namespace lpstage

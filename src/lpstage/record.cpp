@@ -48,6 +48,10 @@ void report_read_error(const char* why) {
 }
 
 bool refill() {
+    if (reading_interrupted()) {
+        failed = true;
+        return false;
+    }
     const char* why = "";
     switch (next_block(block, block_end, why)) {
     case BlockRead::ok: block_pos = 0; return true;
