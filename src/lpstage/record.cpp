@@ -196,6 +196,14 @@ constexpr Gap gaps[] = {
     {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
 };
 
+// A reading of either form stops at its first free-format record, to read
+// the file again as free format.
+bool note_free_format(const char* what) {
+    free_found = true;
+    report_at_line("%s: not fixed-format MPS; reading %s again as free-format MPS ", what, input_name.c_str());
+    return false;
+}
+
 // Prints the first gap that holds text and answers false; true if none does.
 // A reading that may be free-format notes it instead, to read the file again.
 [[gnu::cold, gnu::noinline]] bool report_gap() {
@@ -203,9 +211,8 @@ constexpr Gap gaps[] = {
         for (int column = gap.first; column <= gap.last; ++column)
             if (text[column - 1] != ' ') {
                 if (form == Format::automatic) {
-                    free_found = true;
-                    report_at_line("text in %s: not fixed-format MPS; reading %s again as free-format MPS ",
-                                   gap.columns, input_name.c_str());
+                    const std::string what = std::string("text in ") + gap.columns;
+                    note_free_format(what.c_str());
                 } else {
                     report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ", gap.columns);
                 }
@@ -273,6 +280,8 @@ bool next_record(const char* section) {
         }
     } while (text[0] == '*' || (form == Format::free && is_blank_line(text, text_length)));
     if (form == Format::free) return read_free_record(text, text_length, section);
+    // Fixed format has no TAB in column 1; free format indents with one.
+    if (form == Format::automatic && text[0] == '\t') return note_free_format("a TAB in column 1");
     std::memcpy(rec.code, text, 3);
     rec.name1 = name_of(text + 4);
     rec.name2 = name_of(text + 14);
