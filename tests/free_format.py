@@ -158,6 +158,11 @@ def free_records(path, names, a):
             else:
                 yield head + [number(value1, a.wide_numbers)]
             continue
+        if section == b"COLUMNS" and name(name2) == b"'MARKER'":
+            started, column = True, name1
+            count += 1
+            yield [names[name(name1)], b"'MARKER'", name(name3) or b""]
+            continue
         entries = [(names[name(n)], number(v, a.wide_numbers))
                    for n, v in ((name2, value1), (name3, value2)) if name(n)]
         if section == b"COLUMNS":
@@ -165,10 +170,6 @@ def free_records(path, names, a):
                 raise CannotWrite(f"{path}: a COLUMNS record without a column name: {line!r}")
             starts = not started or name1 != column
             started, column = True, name1
-            if name(name2) == b"'MARKER'":
-                count += 1
-                yield [names[name(name1)], b"'MARKER'", name(name3) or b""]
-                continue
             if not entries and starts:
                 if objective is None:
                     raise CannotWrite(f"{path}: a column without entries in a file without an objective")

@@ -45,23 +45,24 @@ def same_as(reference, what, mps, mat, *options):
     return check(ok, what + detail)
 
 
-def names_back(mps, mat, names):
-    """--names gives the long names: the rows in ROWS order, the columns in
-    COLUMNS order, the objective."""
+def names_back(mps, mat, names=None):
+    """--names gives the names of the fixed file mps (through the map names
+    when given): the rows in ROWS order, the columns in COLUMNS order, the
+    objective."""
     rows, columns, objective, last = [], [], None, None
     for section, _, fields in free_format.records(mps):
         if not fields:
             continue
         name = free_format.name
         if section == b"ROWS":
-            kind = fields[0][1:3]
-            if b"N" in kind:
+            if b"N" in fields[0][1:3]:
                 objective = objective or name(fields[1])
             else:
                 rows.append(name(fields[1]))
         elif section == b"COLUMNS" and fields[1] != last:
             last = fields[1]
             columns.append(name(fields[1]))
+    names = names or {n: n for n in rows + columns + [objective]}
     data = load(mat)
 
     def text(variable):
@@ -70,16 +71,23 @@ def names_back(mps, mat, names):
             and text("objname") == [names[objective]])
 
 
-def netlib_files(scratch):
+def real_files(scratch):
+    """The real LPs and the fixtures of the extended reading's own quirks,
+    each in every variant; duplicates.mps not with long names, since which of
+    two equal names a lookup finds depends on the names around them."""
     files = sorted(netlib.glob("*.mps.gz")) + sorted(netlib.glob("*.mps"))
     check(len(files) > 0, f"{len(files)} LPs in {netlib}")
-    for fixed in files:
+    for fixed in files + sorted((source / "tests" / "fixtures" / "extended").glob("*.mps")):
         name = fixed.name.split(".")[0]
         reference = scratch / f"{name}.mat"
         code, console = stage(command, fixed, reference)
         if not check(code == 0, f"{name}: the fixed file stages"):
             continue
+        code, _ = stage(command, fixed, scratch / "names.mat", "--names")
+        check(code == 0 and names_back(fixed, scratch / "names.mat"), f"{name}: --names gives the file's names")
         for variant, (suffix, options) in VARIANTS.items():
+            if variant == "long names" and name == "duplicates":
+                continue
             free = scratch / f"{name}-free.{suffix}"
             names = rewrite(fixed, free, *options)
             mat = scratch / f"{name}-free.mat"
@@ -216,7 +224,7 @@ def main():
     afiro = source / "tests" / "fixtures" / "netlib" / "afiro.mps"
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
-        netlib_files(scratch)
+        real_files(scratch)
         reference = scratch / "afiro-fixed.mat"
         check(stage(command, afiro, reference)[0] == 0, "afiro stages")
         longest_names(scratch, afiro, reference)

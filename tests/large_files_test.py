@@ -4,22 +4,28 @@
 lpstage --mps, which has no ceiling: exit 0, A of the sizes generated, and
 spot checks of the slacks, costs, right-hand sides, bounds and free pairs.
 The root call keeps its capacities and stops on the same file with
-" rdmps : too many rows. ".
+" rdmps : too many rows. ". With a pipe for stderr the command shows no
+progress; with a terminal, a reading of more than a second shows how much of
+the gzipped file it has read, on one line that it clears at the end.
 
 usage: large_files_test.py COMMAND SOURCE K
 The file is made here by bench/generate_mps.py, gzipped as it is written, in
 a scratch folder removed at the end.
 """
 import gzip
+import os
 import pathlib
+import pty
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 import numpy as np
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from staging import Checks, load, stage, stage_root  # noqa: E402
+from staging import Checks, load, same_bytes, stage_root  # noqa: E402
 
 command, source, scale = sys.argv[1], pathlib.Path(sys.argv[2]), int(sys.argv[3])
 ROWS, COLUMNS, ENTRIES, FREE = 59_999 * scale, 120_000 * scale, 1_800_000 * scale, 3_000 * scale
@@ -119,15 +125,62 @@ def spot_checks(data, seen):
           "the last split column is its column negated, cost and entries")
 
 
+def stage(packed, mat, stderr):
+    """lpstage --mps on packed with stderr as given: exit status, stdout,
+    stderr (when a pipe), seconds."""
+    start = time.perf_counter()
+    done = subprocess.run([command, "--mps", packed, "--out", mat], stdout=subprocess.PIPE, stderr=stderr)
+    return done.returncode, done.stdout.decode(), done.stderr, time.perf_counter() - start
+
+
+def on_a_terminal(packed, mat):
+    """lpstage --mps with a terminal for stderr: exit status, stdout, what the
+    terminal got."""
+    master, slave = pty.openpty()
+    shown = []
+
+    def read():
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            shown.append(data)
+    reader = threading.Thread(target=read)
+    reader.start()
+    code, out, _, _ = stage(packed, mat, slave)
+    os.close(slave)
+    reader.join()
+    os.close(master)
+    return code, out, b"".join(shown).decode(errors="replace")
+
+
+def progress(packed, piped, seconds, trail):
+    mat = packed.with_suffix(".tty.mat")
+    code, out, shown = on_a_terminal(packed, mat)
+    check(code == 0 and out == trail and same_bytes(mat, piped), "with a terminal for stderr: the same trail and bytes")
+    mat.unlink(missing_ok=True)
+    if seconds < 1.5:
+        print(f"skipped: progress (the reading took {seconds:.1f} s)")
+        return
+    megabytes = f"of {packed.stat().st_size / 1e6:.0f} MB"
+    check("\rlpstage: read " in shown and megabytes in shown and "%)" in shown and shown.endswith("\r"),
+          f"a reading of {seconds:.1f} s shows its progress {megabytes} gzipped and clears it: {shown[-120:]!r}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as scratch:
         scratch = pathlib.Path(scratch)
         packed = scratch / f"x{scale}.mps.gz"
         seen = generate(packed)
         mat = scratch / f"x{scale}.mat"
-        code, trail = stage(command, packed, mat)
-        if check(code == 0 and trail.rstrip().endswith("STATUS = 0"), f"lpstage --mps stages it: {trail.strip()}"):
+        code, trail, err, seconds = stage(packed, mat, subprocess.PIPE)
+        if check(code == 0 and trail.rstrip().endswith("STATUS = 0") and not err,
+                 f"lpstage --mps stages it in {seconds:.1f} s, nothing on stderr (a pipe): {trail.strip()}"):
             spot_checks(load(mat), seen)
+            progress(packed, mat, seconds, trail)
             mat.unlink()
         root = scratch / "root"
         (root / "tmp").mkdir(parents=True)
