@@ -5,7 +5,7 @@ byte, read as found (auto) and with --format free; with its names kept, with
 every name replaced by a long one, and with TABs and runs of blanks between
 fields (gzipped, CR LF). Also: --format fixed refuses a free file; the
 longest name; a file that breaks the fixed columns only after its first MiB
-(plain and gzipped) is read again from its start; records of a wrong field
+(plain, gzipped and bzip2-compressed) is read again from its start; records of a wrong field
 count stop with their line; numbers of any length.
 
 usage: free_format_test.py COMMAND NETLIB SOURCE
@@ -129,9 +129,10 @@ def late_break(scratch):
     free = scratch / "late-free.mps"
     free.write_bytes(b"\n".join(lines))
     same_as(reference, "free format only at the last record: same bytes", free, scratch / "late-free.mat")
-    packed = scratch / "late-free.gz"
-    packed.write_bytes(subprocess.run(["gzip", "-c", free], check=True, stdout=subprocess.PIPE).stdout)
-    same_as(reference, "the same gzipped: same bytes", packed, scratch / "late-free.mat")
+    for packer in ("gzip", "bzip2"):
+        packed = scratch / f"late-free.{packer}"
+        packed.write_bytes(subprocess.run([packer, "-c", free], check=True, stdout=subprocess.PIPE).stdout)
+        same_as(reference, f"the same compressed by {packer}: same bytes", packed, scratch / "late-free.mat")
     code, console = stage(command, packed, scratch / "late-fixed.mat", "--format", "fixed")
     check(code == 1 and f" rdmps : line {last + 1} of " in console and GAP in console,
           f"--format fixed stops at line {last + 1}: {console.strip()[-150:]}")
