@@ -6,7 +6,8 @@ every name replaced by a long one, and with TABs and runs of blanks between
 fields (gzipped, CR LF). Also: --format fixed refuses a free file; the
 longest name; a file that breaks the fixed columns only after its first MiB
 (plain, gzipped and bzip2-compressed) is read again from its start; records of a wrong field
-count stop with their line; numbers of any length.
+count stop with their line; numbers of any length; a pipe, which cannot be
+read again.
 
 usage: free_format_test.py COMMAND NETLIB SOURCE
 """
@@ -221,6 +222,31 @@ def numbers(scratch, afiro):
               f"the number '{text[:40]}' ({len(text)} characters) reads as {value!r}")
 
 
+def through_a_pipe(scratch, afiro, reference):
+    """FILE /dev/stdin, a pipe: a fixed file reads as from its path; a free
+    one in the automatic form cannot be read again from its start and stops,
+    and reads with --format free, also gzipped."""
+    free = scratch / "afiro-pipe.mps"
+    rewrite(afiro, free)
+    packed = scratch / "afiro-pipe.mps.gz"
+    rewrite(afiro, packed)
+    mat = scratch / "pipe.mat"
+    cases = [("the fixed file", afiro, [], 0), ("the free file", free, [], 1),
+             ("the free file, --format free", free, ["--format", "free"], 0),
+             ("the free file gzipped, --format free", packed, ["--format", "free"], 0)]
+    for what, mps, options, want in cases:
+        mat.unlink(missing_ok=True)
+        with open(mps, "rb") as pipe_end:
+            feeder = subprocess.Popen(["cat"], stdin=pipe_end, stdout=subprocess.PIPE)
+            done = subprocess.run([command, "--mps", "/dev/stdin", "--out", mat, *options], stdin=feeder.stdout,
+                                  capture_output=True, text=True)
+            feeder.stdout.close()
+            feeder.wait()
+        check(done.returncode == want and (want != 0 or same_bytes(mat, reference)) and
+              (want == 0 or "cannot be read again" in done.stdout and not mat.exists()),
+              f"{what} through a pipe: exit {done.returncode}: {done.stdout.strip()[-110:]}")
+
+
 def main():
     afiro = source / "tests" / "fixtures" / "netlib" / "afiro.mps"
     with tempfile.TemporaryDirectory() as scratch:
@@ -229,6 +255,7 @@ def main():
         reference = scratch / "afiro-fixed.mat"
         check(stage(command, afiro, reference)[0] == 0, "afiro stages")
         longest_names(scratch, afiro, reference)
+        through_a_pipe(scratch, afiro, reference)
         wrong_counts(scratch, afiro, reference)
         numbers(scratch, afiro)
         late_break(scratch)
