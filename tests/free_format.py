@@ -17,7 +17,8 @@ usage: free_format.py IN OUT [--names keep|long] [--length L] [--seed S]
                file's; an objective named PROFIT keeps its name, which means
                something
 --separators   one blank between fields, or a mix of TABs and runs of blanks,
-               some lines ending in blanks
+               some lines ending in blanks, past ROWS some beginning with a
+               TAB and some lines of blanks and TABs only
 --sets         the set names of RHS, RANGES and BOUNDS as in the file, none,
                or on every second record (the fixed reading ignores them)
 --one-entry    every second record of two entries is written as two records
@@ -195,19 +196,29 @@ def set_name(field, names, how, count):
 
 
 def write(records, out, a):
+    """One line for each item: a line as it stands, or a record's fields.
+    Mixed separators vary by line; past ROWS, where the reading knows the
+    file is free-format, some records begin with a TAB and some are followed
+    by a line of blanks and TABs only."""
     end = b"\r\n" if a.crlf else b"\n"
     mixed = a.separators == "mixed"
+    section = None
     for k, item in enumerate(records):
         if isinstance(item, bytes):
+            if item[:1] not in (b" ", b"*", b""):
+                section = keyword(item)
             out.write(item + end)
             continue
         if not mixed:
             out.write(b" " + b" ".join(item) + end)
             continue
-        text = b" " + SEPARATORS[k % 2 * 2]
+        past_rows = section not in (None, b"ROWS")
+        text = b"\t" if past_rows and k % 5 == 0 else b" " + SEPARATORS[k % 2 * 2]
         for i, field in enumerate(item):
             text += (SEPARATORS[(k + i) % len(SEPARATORS)] if i else b"") + field
         out.write(text + ENDINGS[k % len(ENDINGS)] + end)
+        if past_rows and k % 9 == 0:
+            out.write(b" \t " + end)
 
 
 def options(argv=None):

@@ -5,9 +5,9 @@ byte, read as found (auto) and with --format free; with its names kept, with
 every name replaced by a long one, and with TABs and runs of blanks between
 fields (gzipped, CR LF). Also: --format fixed refuses a free file; the
 longest name; a file that breaks the fixed columns only after its first MiB
-(plain, gzipped and bzip2-compressed) is read again from its start; records of a wrong field
-count stop with their line; numbers of any length; a pipe, which cannot be
-read again.
+(plain, gzipped and bzip2-compressed) is read again from its start; records
+of a wrong field count stop with their line; numbers of any length; a pipe,
+which cannot be read again.
 
 usage: free_format_test.py COMMAND NETLIB SOURCE
 """
@@ -40,6 +40,7 @@ def rewrite(fixed, free, *options):
 
 def same_as(reference, what, mps, mat, *options):
     """Stages mps with options; checks exit 0 and the reference's bytes."""
+    pathlib.Path(mat).unlink(missing_ok=True)
     code, console = stage(command, mps, mat, *options)
     ok = code == 0 and same_bytes(mat, reference)
     detail = "" if ok else f": exit {code}, differs in {' '.join(differences(mat, reference))}; {console[-300:]}"
