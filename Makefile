@@ -44,12 +44,12 @@ package: build
 	cmake --build --preset demo --target octave_package
 
 # Times the whole job against CoinMpsIO and GLPK merely reading the same
-# files, and puts the table into README.md.
+# files, and puts the table into docs/performance.md.
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
 	cmake --build --preset release --target lpstage lpstage_mex bench_peers
-	$(PYTHON) bench/run.py build --readme README.md
+	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:
 	rm -rf build build-asan build-fuzz
