@@ -38,10 +38,9 @@ std::vector<BadCase> bad_cases() {
 }
 
 std::string reference_afiro() {
-    TempRoot clean;
-    clean.write_input(read_file(fixtures + "/netlib/afiro.mps"));
-    EXPECT_EQ(stage(clean.root).status, 0);
-    return read_file(clean.output());
+    const Staged clean = stage_text(read_file(fixtures + "/netlib/afiro.mps"));
+    EXPECT_EQ(clean.status, 0) << clean.trail;
+    return clean.mat;
 }
 
 TEST(State, EveryStopLeavesTheEarlierResultAndTheNextReadingClean) {
