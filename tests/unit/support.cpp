@@ -183,10 +183,9 @@ std::vector<MatVar> read_mat(const std::string& path) {
             out.ir = in.numbers<std::uint32_t>(6, "row indices");
             out.jc = in.numbers<std::uint32_t>(6, "column starts");
             out.values = in.numbers<double>(9, "values");
-            if (out.ir.size() != flags[1] || out.values.size() != flags[1]) in.bad("nzmax");
-            const std::uint32_t nnz = out.jc.empty() ? 0 : out.jc.back();
-            out.ir.resize(nnz);
-            out.values.resize(nnz);
+            out.nzmax = flags[1];
+            if (out.ir.size() != out.nzmax || out.values.size() != out.nzmax) in.bad("nzmax");
+            if (out.jc.size() != out.cols + 1 || out.jc.back() > out.nzmax) in.bad("column starts");
         } else if (array_class == 4) {
             out.text = true;
             out.chars = in.numbers<std::uint16_t>(4, "characters");

@@ -75,8 +75,9 @@ struct MatVar {
     bool sparse = false;
     bool text = false;
     std::size_t rows = 0, cols = 0;
-    std::vector<double> values;          // full: all; sparse: the entries
-    std::vector<std::uint32_t> ir, jc;   // sparse only
+    std::vector<double> values;          // full: all; sparse: nzmax of them, the entries first
+    std::vector<std::uint32_t> ir, jc;   // sparse only; ir holds nzmax row indices
+    std::uint32_t nzmax = 0;             // sparse only: the room the array flags give
     std::vector<std::uint16_t> chars;    // text only
 };
 
