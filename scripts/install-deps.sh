@@ -18,11 +18,12 @@ target=${1:-test}
 # (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
 # The demo's summary reads the MAT-file with scipy.
 demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy)
-# make check: GoogleTest, Octave itself, NumPy.
-check=(libgtest-dev octave python3-numpy)
+# make check: GoogleTest, Octave itself, NumPy, and the bzip2 command that
+# makes the compressed test inputs (no package above depends on it).
+check=(libgtest-dev octave python3-numpy bzip2)
 # The fuzz build: clang with its libFuzzer and sanitizer runtimes
-# (libclang-rt-14-dev, which clang-14 only recommends).
-fuzz=(clang-14 libclang-rt-14-dev)
+# (libclang-rt-14-dev, which clang-14 only recommends); bzip2 for its seeds.
+fuzz=(clang-14 libclang-rt-14-dev bzip2)
 bench=(coinor-libcoinutils-dev libglpk-dev)
 
 case $target in
