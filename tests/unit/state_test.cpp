@@ -130,9 +130,9 @@ TEST(EdgeInput, NulBytesAreCharactersOfTheirNames) {
     EXPECT_EQ(var(vars, "A").values, std::vector<double>{4});
 }
 
-TEST(EdgeInput, AFullDiskIsAFailedWriteThatKeepsTheEarlierFile) {
-    // The child may write 64 KiB per file at most: the result of boeing1 is
-    // larger, so its write fails like one on a full disk.
+TEST(EdgeInput, AResultOverTheFileSizeLimitIsAFailedWriteThatKeepsTheEarlierFile) {
+    // The child may write 64 KiB per file at most (RLIMIT_FSIZE, SIGXFSZ
+    // ignored): the result of boeing1 is larger, so its write is refused.
     TempRoot dir;
     dir.write_input(read_file(fixtures + "/netlib/afiro.mps"));
     ASSERT_EQ(stage(dir.root).status, 0);
