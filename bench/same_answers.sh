@@ -4,7 +4,7 @@
 # the proof that a change for speed changed no answer.
 #   same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
 # OLD_COMMAND and NEW_COMMAND are the two lpstage commands (for example
-# /work/baseline/lpstage build/lpstage), not their build folders.
+# old/lpstage build/lpstage), not their build folders.
 #
 #   same_answers.sh --extended COMMAND FILE...
 # compares instead, in one build, the root call (`lpstage ROOT`, the file as
