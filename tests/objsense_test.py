@@ -14,6 +14,8 @@ import re
 import sys
 import tempfile
 
+import numpy as np
+
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import free_format  # noqa: E402
 from staging import Checks, bits, load, same_bytes, stage, stage_root  # noqa: E402
@@ -88,8 +90,8 @@ def main():
             check(code == 0, f"afiro with the objective {objective} stages")
             mat.rename(references[objective])
         cost, profit = load(references["COST"]), load(references["PROFIT"])
-        check(any(bits(cost["c"]) != bits(profit["c"])) and all(bits(-cost["c"]) == bits(profit["c"])),
-              "PROFIT negates every cost")
+        check(not np.array_equal(bits(cost["c"]), bits(profit["c"])) and
+              np.array_equal(bits(-cost["c"]), bits(profit["c"])), "PROFIT negates every cost, zeros too")
         ways = {"root call": paths.root, "--mps": paths.fixed, "--mps, free format": paths.free}
         for objective in ("COST", "PROFIT"):
             for head, sense in SENSES:
