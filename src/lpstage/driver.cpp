@@ -95,6 +95,7 @@ bool compose_filename(const char* root, std::int32_t size, const char* suffix, c
 }
 
 void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
+    console_new_reading();
     lp.nfree = 0;
     lp.objfound = false;
     char name[filename_length + 1];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lpstage/console.h"
 #include "lpstage/model.h"
 #include "lpstage/sections.h"
 #include "standalone/host.h"
@@ -281,6 +282,7 @@ TEST(Columns, SortsEveryColumnAsTheSelectionSortDoes) {
         bool unsorted = true;
         std::string trail;
         host::console_capture = &trail;
+        lpstage::console_new_reading();  // each trial's messages are those of a reading of its own
         lpstage::SRTCOL(unsorted, 1, length, rowind.data(), aval.data());
         host::console_capture = nullptr;
         ASSERT_EQ(rowind, expected_rows) << "trial " << trial;
