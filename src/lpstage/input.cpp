@@ -161,21 +161,36 @@ void read_head() {
     }
 }
 
+// What the last open_blocks opened, for input_identity.
+bool identity_known = false;
+std::uint64_t input_device = 0, input_inode = 0;
+
 }  // namespace
+
+bool input_identity(std::uint64_t& device, std::uint64_t& inode) {
+    device = input_device;
+    inode = input_inode;
+    return identity_known;
+}
 
 bool open_blocks(const char* name, const char*& why) {
     close_blocks();
+    identity_known = false;
     input = ::open(name, O_RDONLY | O_CLOEXEC);
     if (input < 0) {
         why = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(input, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool stated = ::fstat(input, &st) == 0;
+    if (stated && S_ISDIR(st.st_mode)) {
         why = "it is a folder";
         close_blocks();
         return false;
     }
+    identity_known = stated;
+    input_device = static_cast<std::uint64_t>(st.st_dev);
+    input_inode = static_cast<std::uint64_t>(st.st_ino);
     read_head();
     decompress::Format format;
     compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);

@@ -89,6 +89,8 @@ Exit stage_file(const char* mps, const char* mat) {
 int main(int argc, char** argv) {
     // A file size limit must fail the write (EFBIG, reported), not kill us.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A console nobody reads any more must not stop the job: the result is written.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
         return 0;
