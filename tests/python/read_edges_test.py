@@ -26,21 +26,22 @@ import lpstage  # noqa: E402
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 AFIRO = FIXTURES / "netlib" / "afiro.mps"
 
-# A fresh python with lpstage imported, whose address space may then grow by
-# only this much: far less than the consoles these tests make it read.
+# A fresh python with lpstage imported, whose peak memory may then grow by
+# only this much: far less than the consoles these tests make it read. (Its
+# own peak alone: an address space limit would bind the command too.)
 HEADROOM = 100 << 20
 BOUNDED = f"""
 import json, resource, sys
 sys.path.insert(0, {str(SOURCE / "python")!r})
 import lpstage, numpy, scipy.io, scipy.sparse
-with open("/proc/self/status") as status:
-    size = next(int(line.split()[1]) for line in status if line.startswith("VmSize:")) * 1024
-resource.setrlimit(resource.RLIMIT_AS, (size + {HEADROOM}, resource.RLIM_INFINITY))
+peak = lambda: resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+before = peak()
 try:
     lpstage.read(sys.argv[1])
 except lpstage.StagingError as error:
     console = error.console
-    print(json.dumps({{"length": len(console), "notices": console.count(" further copies of a repeated message are not shown "),
+    print(json.dumps({{"growth": peak() - before, "length": len(console),
+                      "notices": console.count(" further copies of a repeated message are not shown "),
                       "head": console[:100], "tail": console[-300:]}}))
 """
 
@@ -71,6 +72,7 @@ class Edges(unittest.TestCase):
             out.write(packer.flush())
         self.assertLess(path.stat().st_size, 20000)
         stop = run_bounded(path)
+        self.assertLess(stop["growth"], HEADROOM)
         self.assertEqual(stop["notices"], 1)
         self.assertIn("while looking for NAME", stop["tail"])
 
@@ -82,6 +84,7 @@ class Edges(unittest.TestCase):
                          "printf '\\n the reason for the stop STATUS NONZERO\\n'\nexit 1\n")
         noisy.chmod(0o755)
         stop = run_bounded(AFIRO, env=dict(os.environ, LPSTAGE_COMMAND=str(noisy)))
+        self.assertLess(stop["growth"], HEADROOM)
         self.assertLessEqual(stop["length"], 64 * 1024 + 100)
         self.assertTrue(stop["head"].startswith("[the first 2999"), stop["head"])
         self.assertTrue(stop["tail"].endswith(" the reason for the stop STATUS NONZERO\n"), stop["tail"][-100:])
