@@ -6,6 +6,9 @@
 #include <initializer_list>
 
 #include "lpstage/console.h"
+#include "lpstage/extended.h"
+#include "lpstage/input.h"
+#include "lpstage/long_names.h"
 #include "lpstage/lpstage.h"
 #include "lpstage/model.h"
 #include "lpstage/record.h"
@@ -18,6 +21,8 @@ namespace {
 char filename[filename_length];
 
 void error_stop(Outcome outcome, std::int32_t& status) {
+    // These texts are the ones callers match, word for word: the columns
+    // message has always ended in "limit = " with no number behind it.
     switch (outcome) {
     case Outcome::too_many_rows: say(" rdmps : too many rows. "); break;
     case Outcome::too_many_columns: say(" rdmps : too many columns. limit = "); break;
@@ -69,12 +74,23 @@ void finish_entries() {
 }
 
 // Every step that finishes the store after ENDATA, in order; the writer then
-// only reads it.
+// only reads it. The costs of a maximisation change sign: OBJSENSE MAX, or
+// an objective named PROFIT where OBJSENSE does not say MIN.
 void finish_model() {
-    if (lp.objname == name_of("PROFIT  "))
+    lp.negated = lp.objsense < 0 || (lp.objsense == 0 && lp.objname == name_of("PROFIT  "));
+    if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(" reading done ");
     finish_entries();
+}
+
+// What every reading starts from, whichever tables it uses.
+void start_reading(Format form) {
+    clear_long_names();
+    set_record_form(form);
+    lp.nfree = 0;
+    lp.objfound = false;
+    lp.objsense = 0;
 }
 
 }  // namespace
@@ -94,10 +110,38 @@ bool compose_filename(const char* root, std::int32_t size, const char* suffix, c
     return true;
 }
 
+bool read_file(const char* path, const ReadOptions& options) {
+    console_new_reading();
+    Format form = options.format;
+    for (;;) {
+        use_growing_tables();
+        start_reading(form);
+        if (!open_input(path)) break;
+        const Outcome outcome = read_sections();
+        if (outcome == Outcome::finished) {
+            finish_model();
+            close_input();
+            return true;
+        }
+        std::int32_t status = 0;
+        error_stop(outcome, status);
+        // A fixed reading that met a free-format record starts over, where
+        // the file can be read again.
+        if (form != Format::automatic || !free_format_found()) break;
+        if (!input_is_regular()) {
+            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ", path);
+            break;
+        }
+        form = Format::free;
+    }
+    release_tables();
+    return false;
+}
+
 void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
     console_new_reading();
-    lp.nfree = 0;
-    lp.objfound = false;
+    use_fixed_tables();
+    start_reading(Format::fixed);
     char name[filename_length + 1];
     if (!compose_filename(root, size, "/tmp/in.mps", name) || !open_input(name)) {
         status = -1;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -161,11 +162,26 @@ void read_head() {
     }
 }
 
+// Who is told how far the reading has come, and the file's size.
+void (*progress)(std::uint64_t done, std::uint64_t total) = nullptr;
+std::uint64_t file_size = 0;
+bool regular = false;  // a file that can be read again from its start
+
 // What the last open_blocks opened, for input_identity.
 bool identity_known = false;
 std::uint64_t input_device = 0, input_inode = 0;
 
+void tell_progress() {
+    if (!progress || input < 0) return;
+    const off_t at = ::lseek(input, 0, SEEK_CUR);
+    progress(at < 0 ? 0 : static_cast<std::uint64_t>(at), file_size);
+}
+
 }  // namespace
+
+bool input_is_regular() { return regular; }
+
+void report_progress(void (*report)(std::uint64_t done, std::uint64_t total)) { progress = report; }
 
 bool input_identity(std::uint64_t& device, std::uint64_t& inode) {
     device = input_device;
@@ -191,6 +207,8 @@ bool open_blocks(const char* name, const char*& why) {
     identity_known = stated;
     input_device = static_cast<std::uint64_t>(st.st_dev);
     input_inode = static_cast<std::uint64_t>(st.st_ino);
+    regular = S_ISREG(st.st_mode);
+    file_size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
     read_head();
     decompress::Format format;
     compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);
@@ -219,6 +237,7 @@ bool open_blocks(const char* name, const char*& why) {
 }
 
 BlockRead next_block(const char*& data, std::size_t& size, const char*& why) {
+    tell_progress();
     return compressed ? next_compressed(data, size, why) : next_plain(data, size, why);
 }
 

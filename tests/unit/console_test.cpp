@@ -92,13 +92,11 @@ TEST(Console, TheNoticeComesOncePerReadingAndEveryReadingCountsAfresh) {
 }
 
 TEST(Console, FormattedTextsCountByContentTogetherWithLiterals) {
-    std::string trail;
-    host::console_capture = &trail;
-    lpstage::console_new_reading();
-    for (int i = 0; i < 600; ++i) lpstage::sayf("%s", " Did not find expected word ");
-    for (int i = 0; i < 600; ++i) lpstage::say(" Did not find expected word ");
-    for (int i = 0; i < 3; ++i) lpstage::sayf(" line %d ", i);
-    host::console_capture = nullptr;
+    const std::string trail = console_of([] {
+        for (int i = 0; i < 600; ++i) lpstage::sayf("%s", " Did not find expected word ");
+        for (int i = 0; i < 600; ++i) lpstage::say(" Did not find expected word ");
+        for (int i = 0; i < 3; ++i) lpstage::sayf(" line %d ", i);
+    });
     EXPECT_EQ(trail, repeated(" Did not find expected word ", 1000) + notice + " line 0  line 1  line 2 ");
 }
 
