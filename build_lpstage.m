@@ -45,9 +45,10 @@ if exist('OCTAVE_VERSION', 'builtin')
   end
   setenv('CXXFLAGS', old_flags);
 else
-  % MATLAB: the separate-complex API with 64-bit sizes.
+  % MATLAB: the separate-complex API with 64-bit sizes; libut tells of a
+  % pending Ctrl-C.
   mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], include, '-outdir', outdir, ...
-      '-output', 'lpstage', sources{:}, libs{:});
+      '-output', 'lpstage', sources{:}, libs{:}, '-lut');
 end
 
 help_files = dir(fullfile(top, 'src', 'mex', '*.m'));

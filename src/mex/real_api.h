@@ -11,6 +11,8 @@ using Array = void;  // a real mxArray
 
 void print(const char* text, std::size_t length);
 [[noreturn]] void error(const char* text);
+// A Ctrl-C that the host has seen and not yet acted on.
+bool interrupt_pending();
 
 std::size_t rows(const Array* array);
 std::size_t cols(const Array* array);
