@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "lpstage/console.h"
 #include "lpstage/names.h"
@@ -31,19 +32,44 @@ struct FixedTables {
     std::int32_t rowind[max_nz + 2];
     double aval[max_nz + 2];
     double ifree[max_free + 2];
+    std::uint8_t colmark[max_cols + 2];
 };
 FixedTables fixed;
 
-// The growing tables start this small, so a small file stays small, and
-// double when full: realloc of a large block remaps its pages, so a table
-// costs the memory of the slots a reading touches.
-constexpr std::int32_t first_rows = 1024, first_cols = 1024, first_nz = 16384, first_free = 64;
+// The extended reading starts on the fixed tables, so that a file within
+// their capacities reads exactly as fast as in the root call; a table that
+// is full moves to the heap, twice as large, and doubles from then on
+// (realloc of a large block remaps its pages instead of copying them).
 // Positions are 32-bit; two slots stay beyond the last.
 constexpr std::int64_t last_slot = INT32_MAX - 2;
 
+bool in_fixed(const void* table) {
+    const auto* at = static_cast<const char*>(table);
+    const auto* begin = reinterpret_cast<const char*>(&fixed);
+    return at >= begin && at < begin + sizeof fixed;
+}
+
+// Hands the pages of a fixed table that has moved back to the system.
+void give_back(void* table, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(table) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(table) + bytes) & ~(page - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
+// Gives table room for `slots` slots, keeping its first `used` ones.
 template <class T>
-bool resize(T*& table, std::int64_t slots) {
-    void* grown = std::realloc(table, sizeof(T) * static_cast<std::size_t>(slots));
+bool resize(T*& table, std::int64_t slots, std::int64_t used) {
+    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(slots);
+    if (in_fixed(table)) {
+        void* moved = std::malloc(bytes);
+        if (!moved) return false;
+        std::memcpy(moved, table, sizeof(T) * static_cast<std::size_t>(used));
+        give_back(table, sizeof(T) * static_cast<std::size_t>(used));
+        table = static_cast<T*>(moved);
+        return true;
+    }
+    void* grown = std::realloc(table, bytes);
     if (!grown) return false;
     table = static_cast<T*>(grown);
     return true;
@@ -51,22 +77,24 @@ bool resize(T*& table, std::int64_t slots) {
 
 template <class T>
 void release(T*& table) {
-    std::free(table);
+    if (!in_fixed(table)) std::free(table);
     table = nullptr;
 }
 
-bool resize_rows(std::int64_t slots) {
-    return resize(lp.rowname, slots) && resize(lp.rowtype, slots) && resize(lp.rowperm, slots) &&
-           resize(lp.b, slots);
+bool resize_rows(std::int64_t slots, std::int64_t used) {
+    return resize(lp.rowname, slots, used) && resize(lp.rowtype, slots, used) &&
+           resize(lp.rowperm, slots, used) && resize(lp.b, slots, used);
 }
 
-bool resize_columns(std::int64_t slots) {
-    return resize(lp.colname, slots) && resize(lp.colperm, slots) && resize(lp.colstart, slots) &&
-           resize(lp.c, slots) && resize(lp.lbounds, slots) && resize(lp.ubounds, slots) &&
-           resize(lp.colmark, slots);
+bool resize_columns(std::int64_t slots, std::int64_t used) {
+    return resize(lp.colname, slots, used) && resize(lp.colperm, slots, used) &&
+           resize(lp.colstart, slots, used) && resize(lp.c, slots, used) && resize(lp.lbounds, slots, used) &&
+           resize(lp.ubounds, slots, used) && resize(lp.colmark, slots, used);
 }
 
-bool resize_entries(std::int64_t slots) { return resize(lp.rowind, slots) && resize(lp.aval, slots); }
+bool resize_entries(std::int64_t slots, std::int64_t used) {
+    return resize(lp.rowind, slots, used) && resize(lp.aval, slots, used);
+}
 
 const char* table_words(Table table) {
     switch (table) {
@@ -82,7 +110,6 @@ const char* table_words(Table table) {
 
 void use_fixed_tables() {
     release_tables();
-    lp.growing = false;
     lp.row_room = max_rows;
     lp.col_room = max_cols;
     lp.nz_room = max_nz;
@@ -103,32 +130,21 @@ void use_fixed_tables() {
     lp.ifree = fixed.ifree;
 }
 
+void use_growing_tables() {
+    use_fixed_tables();
+    lp.colmark = fixed.colmark;
+    lp.growing = true;
+}
+
 void release_tables() {
     forget_name_hashes();
-    if (lp.growing) {
-        release(lp.rowname), release(lp.rowtype), release(lp.rowperm), release(lp.b);
-        release(lp.colname), release(lp.colperm), release(lp.colstart), release(lp.c);
-        release(lp.lbounds), release(lp.ubounds), release(lp.colmark);
-        release(lp.rowind), release(lp.aval), release(lp.ifree);
-    }
+    release(lp.rowname), release(lp.rowtype), release(lp.rowperm), release(lp.b);
+    release(lp.colname), release(lp.colperm), release(lp.colstart), release(lp.c);
+    release(lp.lbounds), release(lp.ubounds), release(lp.colmark);
+    release(lp.rowind), release(lp.aval), release(lp.ifree);
     lp.growing = false;
     lp.row_room = lp.col_room = lp.nz_room = lp.free_room = -2;
     lp.m = lp.n = lp.nz = lp.nfree = lp.nslack = lp.nstruct = lp.ncolx = 0;
-}
-
-void use_growing_tables() {
-    release_tables();
-    lp.rowname = nullptr, lp.rowtype = lp.rowperm = nullptr, lp.b = nullptr;
-    lp.colname = nullptr, lp.colperm = lp.colstart = nullptr;
-    lp.c = lp.lbounds = lp.ubounds = nullptr, lp.colmark = nullptr;
-    lp.rowind = nullptr, lp.aval = nullptr, lp.ifree = nullptr;
-    lp.growing = true;
-    // A first allocation this small does not fail in practice; if it does,
-    // the first grow reports it.
-    if (resize_rows(first_rows + 2)) lp.row_room = first_rows;
-    if (resize_columns(first_cols + 2)) lp.col_room = first_cols;
-    if (resize_entries(first_nz + 2)) lp.nz_room = first_nz;
-    if (resize(lp.ifree, first_free + 2)) lp.free_room = first_free;
 }
 
 bool grow(Table table, std::int64_t slot) {
@@ -146,16 +162,16 @@ bool grow(Table table, std::int64_t slot) {
     std::int64_t wanted = *room < 16 ? 16 : *room;
     while (wanted < slot) wanted *= 2;
     if (wanted > last_slot) wanted = last_slot;
-    const std::int64_t slots = wanted + 2;
+    const std::int64_t slots = wanted + 2, used = std::int64_t{*room} + 2;
     // The names may move: a hash must not answer for their old place.
     if (table == Table::rows) forget_name_hashes(lp.rowname, lp.rowname + *room + 1);
     if (table == Table::columns) forget_name_hashes(lp.colname, lp.colname + *room + 1);
     bool grown = false;
     switch (table) {
-    case Table::rows: grown = resize_rows(slots); break;
-    case Table::columns: grown = resize_columns(slots); break;
-    case Table::entries: grown = resize_entries(slots); break;
-    case Table::free: grown = resize(lp.ifree, slots); break;
+    case Table::rows: grown = resize_rows(slots, used); break;
+    case Table::columns: grown = resize_columns(slots, used); break;
+    case Table::entries: grown = resize_entries(slots, used); break;
+    case Table::free: grown = resize(lp.ifree, slots, used); break;
     }
     if (!grown) {
         sayf(" rdmps : out of memory for %lld %s ", static_cast<long long>(slot), table_words(table));

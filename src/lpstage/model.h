@@ -45,9 +45,9 @@ enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 // upper bounds, BOUNDS the bounds and the split columns; the driver's finish
 // step makes the store 0-based and merges repeated rows. The writer only reads.
 //
-// The tables are pointers: the root call's point into fixed static tables of
-// the capacities above, the extended reading's into tables that grow with
-// the file (see grow). Each table holds slots 0..room+1.
+// The tables are pointers into fixed static tables of the capacities above.
+// In the extended reading a table that is full moves to the heap and grows
+// with the file from then on (see grow). Each table holds slots 0..room+1.
 struct LpModel {
     // Counters.
     std::int32_t m;       // constraint rows stored (N rows never are); ROWS
@@ -110,8 +110,9 @@ extern LpModel lp;
 // The kinds of tables that grow together.
 enum class Table { rows, columns, entries, free };
 
-// Points the store at the fixed tables (the root call) or at empty growing
-// tables (the extended reading, whose earlier tables are released).
+// Points the store at the fixed tables, for the root call or for the
+// extended reading, whose tables then grow where the fixed ones end; the
+// tables an earlier reading grew are released.
 void use_fixed_tables();
 void use_growing_tables();
 // Frees the growing tables; the store is empty until the next reading.
