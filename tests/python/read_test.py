@@ -135,9 +135,10 @@ class Read(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL)
         installed = sorted(prefix.glob("lib/python3*/dist-packages/lpstage.py"))
         self.assertEqual(len(installed), 1)
-        if (BUILD / "lpstage.mex").exists():  # a build with the Octave module
+        if (BUILD / "lpstage.mex").exists():  # a build with the Octave modules
             octave = prefix / "share" / "lpstage" / "octave"
-            self.assertTrue((octave / "lpstage_read.m").is_file() and (octave / "lpstage.mex").is_file())
+            for name in ("lpstage.mex", "lpstage.m", "lpstage_readmex.mex", "lpstage_read.m", "lpstage_solution.m"):
+                self.assertTrue((octave / name).is_file(), name)
         env = {k: v for k, v in os.environ.items() if k != "LPSTAGE_COMMAND"}
         env.update(PATH="/usr/bin:/bin", PYTHONPATH=str(installed[0].parent), TMPDIR=str(self.scratch))
         code = f"import lpstage; print(lpstage.__file__); print(lpstage.read({str(AFIRO)!r})['A'].shape)"
