@@ -41,7 +41,16 @@ def build():
 
 
 def stage(command, mps, mat):
-    done = subprocess.run([command, "--mps", mps, "--out", mat], stdout=subprocess.PIPE, text=True)
+    """The root form, which keeps the build's capacities, on mps; its result moved to mat."""
+    root = pathlib.Path(mat).with_suffix(".root")
+    (root / "tmp").mkdir(parents=True, exist_ok=True)
+    link = root / "tmp" / "in.mps"
+    link.unlink(missing_ok=True)
+    link.symlink_to(pathlib.Path(mps).resolve())
+    done = subprocess.run([command, str(root)], stdout=subprocess.PIPE, text=True)
+    result = root / "tmp" / "default.mat"
+    if result.exists():
+        result.replace(mat)
     return done.returncode, done.stdout
 
 

@@ -24,12 +24,12 @@ Bound bound_type(const char code[3]) {
 }
 
 Outcome split_free_column(std::int32_t j) {
-    if (lp.nfree + 2 > max_free) return Outcome::too_many_free;
+    if (lp.nfree + 2 > lp.free_room && !grow(Table::free, lp.nfree + 2)) return full(Outcome::too_many_free);
     lp.ifree[lp.nfree + 1] = j;
     lp.ifree[lp.nfree + 2] = lp.ncolx + 1;
     lp.nfree += 2;
     const std::int32_t k = ++lp.ncolx;
-    if (k > max_cols) return Outcome::too_many_columns;
+    if (k > lp.col_room && !grow(Table::columns, k)) return full(Outcome::too_many_columns);
     lp.colname[k] = lp.colname[j];
     lp.colstart[k] = lp.nz + 1;
     lp.c[k] = -lp.c[j];
@@ -40,7 +40,7 @@ Outcome split_free_column(std::int32_t j) {
     const std::int32_t first = lp.colstart[j];
     const std::int32_t count = lp.colstart[j + 1] - first;
     for (std::int32_t p = first; p < first + count; ++p) {
-        if (++lp.nz > max_nz) return Outcome::too_many_entries;
+        if (++lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)) return full(Outcome::too_many_entries);
         lp.rowind[lp.nz] = lp.rowind[p];
         lp.aval[lp.nz] = -lp.aval[p];
     }

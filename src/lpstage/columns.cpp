@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "lpstage/console.h"
 #include "lpstage/model.h"
@@ -26,7 +27,7 @@ Outcome add_entry(Name row_name, double value) {
     const std::int32_t row = find_row(row_name);
     if (row == 0) return Outcome::finished;  // not a stored row: ignored
     if (row <= lp.lastrow) lp.unsorted = true;
-    if (++lp.nz > max_nz) return Outcome::too_many_entries;
+    if (++lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)) return full(Outcome::too_many_entries);
     if (lp.nz == large_file_entries) use_huge_pages();
     lp.rowind[lp.nz] = row;
     lp.aval[lp.nz] = value;
@@ -50,12 +51,22 @@ struct Entry {
     std::int32_t place;  // position in the column as read: equal rows keep file order
     double value;
 };
-Entry column_entries[max_nz];
+// Room for the longest column: static for the fixed tables, grown for a
+// longer column of the extended reading.
+Entry fixed_column_entries[max_nz];
+std::vector<Entry> grown_column_entries;
+Entry* column_entries = fixed_column_entries;
 
 // Sorts the column by row, equal rows in file order, into column_entries;
 // answers whether a row repeats.
 bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* rowind,
                  const double* aval) {
+    if (length <= max_nz) {
+        column_entries = fixed_column_entries;
+    } else {
+        grown_column_entries.resize(static_cast<std::size_t>(length));
+        column_entries = grown_column_entries.data();
+    }
     for (std::int32_t i = 0; i < length; ++i)
         column_entries[i] = {rowind[first + i], i, aval[first + i]};
     std::sort(column_entries, column_entries + length, [](const Entry& a, const Entry& b) {
@@ -97,6 +108,17 @@ void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind,
     }
 }
 
+// For the way back: a MARKER line makes a column of its own, as every
+// record with a new name does, and switches the integer marking on or off.
+constexpr Name marker = name_of("'MARKER'");
+
+void mark_column() { lp.colmark[lp.n] = rec.name2 == marker ? col_marker : lp.integer ? col_integer : col_plain; }
+
+void switch_integer() {
+    if (rec.name3 == name_of("'INTORG'")) lp.integer = true;
+    if (rec.name3 == name_of("'INTEND'")) lp.integer = false;
+}
+
 void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval); }
 
 }  // namespace
@@ -124,6 +146,7 @@ Outcome read_columns() {
     lp.curcol = blank_name;
     lp.nslack = lp.n;
     lp.unsorted = false;
+    lp.integer = false;
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;
@@ -133,7 +156,7 @@ Outcome read_columns() {
         if (rec.code[0] != ' ') break;
         if (!started || rec.name1 != lp.curcol) {
             started = true;
-            if (++lp.n > max_cols) return Outcome::too_many_columns;
+            if (++lp.n > lp.col_room && !grow(Table::columns, lp.n)) return full(Outcome::too_many_columns);
             lp.curcol = rec.name1;
             lp.lastrow = 0;
             lp.colname[lp.n] = rec.name1;
@@ -141,11 +164,14 @@ Outcome read_columns() {
             lp.c[lp.n] = 0;
             lp.lbounds[lp.n] = 0;
             lp.ubounds[lp.n] = BIG;
+            if (lp.colmark) mark_column();
         }
+        if (lp.colmark && rec.name2 == marker) switch_integer();
         if (Outcome outcome = add_entry(rec.name2, rec.value1); outcome != Outcome::finished) return outcome;
         if (Outcome outcome = add_entry(rec.name3, rec.value2); outcome != Outcome::finished) return outcome;
     }
     push_back();
+    lp.nstruct = lp.n - lp.nslack;
     // The line that ended the section may carry the last column's name and so
     // have escaped the sort test: every column leaves in row order.
     if (lp.unsorted) sort_current_column();

@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 #include "lpstage/console.h"
+#include "lpstage/extended.h"
+#include "lpstage/long_names.h"
 #include "lpstage/lpstage.h"
 #include "lpstage/model.h"
 #include "lpstage/record.h"
@@ -69,12 +71,23 @@ void finish_entries() {
 }
 
 // Every step that finishes the store after ENDATA, in order; the writer then
-// only reads it.
+// only reads it. The costs of a maximisation change sign: OBJSENSE MAX, or
+// an objective named PROFIT where OBJSENSE does not say MIN.
 void finish_model() {
-    if (lp.objname == name_of("PROFIT  "))
+    lp.negated = lp.objsense < 0 || (lp.objsense == 0 && lp.objname == name_of("PROFIT  "));
+    if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(" reading done ");
     finish_entries();
+}
+
+// What every reading starts from, whichever tables it uses.
+void start_reading(Format form) {
+    clear_long_names();
+    set_record_form(form);
+    lp.nfree = 0;
+    lp.objfound = false;
+    lp.objsense = 0;
 }
 
 }  // namespace
@@ -94,9 +107,31 @@ bool compose_filename(const char* root, std::int32_t size, const char* suffix, c
     return true;
 }
 
+bool read_file(const char* path, const ReadOptions& options) {
+    Format form = options.format;
+    for (;;) {
+        use_growing_tables();
+        start_reading(form);
+        if (!open_input(path)) break;
+        const Outcome outcome = read_sections();
+        if (outcome == Outcome::finished) {
+            finish_model();
+            close_input();
+            return true;
+        }
+        std::int32_t status = 0;
+        error_stop(outcome, status);
+        // A fixed reading that met a free-format record starts over.
+        if (form != Format::automatic || !free_format_found()) break;
+        form = Format::free;
+    }
+    release_tables();
+    return false;
+}
+
 void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
-    lp.nfree = 0;
-    lp.objfound = false;
+    use_fixed_tables();
+    start_reading(Format::fixed);
     char name[filename_length + 1];
     if (!compose_filename(root, size, "/tmp/in.mps", name) || !open_input(name)) {
         status = -1;

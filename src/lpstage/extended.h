@@ -43,4 +43,7 @@ struct WayBack {
 };
 WayBack way_back();
 
+// Frees the tables of the extended reading once its result is taken.
+void release_tables();
+
 }  // namespace lpstage

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -161,7 +162,19 @@ void read_head() {
     }
 }
 
+// Who is told how far the reading has come, and the file's size.
+void (*progress)(std::uint64_t done, std::uint64_t total) = nullptr;
+std::uint64_t file_size = 0;
+
+void tell_progress() {
+    if (!progress || input < 0) return;
+    const off_t at = ::lseek(input, 0, SEEK_CUR);
+    progress(at < 0 ? 0 : static_cast<std::uint64_t>(at), file_size);
+}
+
 }  // namespace
+
+void report_progress(void (*report)(std::uint64_t done, std::uint64_t total)) { progress = report; }
 
 bool open_blocks(const char* name, const char*& why) {
     close_blocks();
@@ -176,6 +189,7 @@ bool open_blocks(const char* name, const char*& why) {
         close_blocks();
         return false;
     }
+    file_size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
     read_head();
     decompress::Format format;
     compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);
@@ -204,6 +218,7 @@ bool open_blocks(const char* name, const char*& why) {
 }
 
 BlockRead next_block(const char*& data, std::size_t& size, const char*& why) {
+    tell_progress();
     return compressed ? next_compressed(data, size, why) : next_plain(data, size, why);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace lpstage {
 
@@ -23,6 +24,11 @@ BlockRead next_block(const char*& data, std::size_t& size, const char*& why);
 // have passed; a plain file is left as it is. Answers failed with the reason
 // as next_block does.
 BlockRead finish_blocks(const char*& why);
+
+// Calls report(done, total) before each block the reading takes: the file's
+// bytes read so far (for compressed input, the compressed ones) and its size
+// (0 when unknown). nullptr: no reports.
+void report_progress(void (*report)(std::uint64_t done, std::uint64_t total));
 
 // Stops the decompression, if any, and closes the file.
 void close_blocks();

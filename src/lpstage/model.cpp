@@ -4,12 +4,165 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+
+#include "lpstage/console.h"
+#include "lpstage/names.h"
 
 namespace lpstage {
 
-// Static storage: untouched pages cost no memory, and nothing is allocated
-// while reading.
 LpModel lp;
+
+namespace {
+
+// The root call's tables: static storage, so untouched pages cost no memory
+// and nothing is allocated while reading.
+struct FixedTables {
+    Name rowname[max_rows + 2];
+    std::int32_t rowtype[max_rows + 2];
+    std::int32_t rowperm[max_rows + 2];
+    double b[max_rows + 2];
+    Name colname[max_cols + 2];
+    std::int32_t colperm[max_cols + 2];
+    std::int32_t colstart[max_cols + 2];
+    double c[max_cols + 2];
+    double lbounds[max_cols + 2];
+    double ubounds[max_cols + 2];
+    std::int32_t rowind[max_nz + 2];
+    double aval[max_nz + 2];
+    double ifree[max_free + 2];
+};
+FixedTables fixed;
+
+// The growing tables start this small, so a small file stays small, and
+// double when full: realloc of a large block remaps its pages, so a table
+// costs the memory of the slots a reading touches.
+constexpr std::int32_t first_rows = 1024, first_cols = 1024, first_nz = 16384, first_free = 64;
+// Positions are 32-bit; two slots stay beyond the last.
+constexpr std::int64_t last_slot = INT32_MAX - 2;
+
+template <class T>
+bool resize(T*& table, std::int64_t slots) {
+    void* grown = std::realloc(table, sizeof(T) * static_cast<std::size_t>(slots));
+    if (!grown) return false;
+    table = static_cast<T*>(grown);
+    return true;
+}
+
+template <class T>
+void release(T*& table) {
+    std::free(table);
+    table = nullptr;
+}
+
+bool resize_rows(std::int64_t slots) {
+    return resize(lp.rowname, slots) && resize(lp.rowtype, slots) && resize(lp.rowperm, slots) &&
+           resize(lp.b, slots);
+}
+
+bool resize_columns(std::int64_t slots) {
+    return resize(lp.colname, slots) && resize(lp.colperm, slots) && resize(lp.colstart, slots) &&
+           resize(lp.c, slots) && resize(lp.lbounds, slots) && resize(lp.ubounds, slots) &&
+           resize(lp.colmark, slots);
+}
+
+bool resize_entries(std::int64_t slots) { return resize(lp.rowind, slots) && resize(lp.aval, slots); }
+
+const char* table_words(Table table) {
+    switch (table) {
+    case Table::rows: return "rows";
+    case Table::columns: return "columns";
+    case Table::entries: return "matrix entries";
+    case Table::free: return "free variables";
+    }
+    return "";
+}
+
+}  // namespace
+
+void use_fixed_tables() {
+    release_tables();
+    lp.growing = false;
+    lp.row_room = max_rows;
+    lp.col_room = max_cols;
+    lp.nz_room = max_nz;
+    lp.free_room = max_free;
+    lp.rowname = fixed.rowname;
+    lp.rowtype = fixed.rowtype;
+    lp.rowperm = fixed.rowperm;
+    lp.b = fixed.b;
+    lp.colname = fixed.colname;
+    lp.colperm = fixed.colperm;
+    lp.colstart = fixed.colstart;
+    lp.c = fixed.c;
+    lp.lbounds = fixed.lbounds;
+    lp.ubounds = fixed.ubounds;
+    lp.colmark = nullptr;
+    lp.rowind = fixed.rowind;
+    lp.aval = fixed.aval;
+    lp.ifree = fixed.ifree;
+}
+
+void release_tables() {
+    forget_name_hashes();
+    if (lp.growing) {
+        release(lp.rowname), release(lp.rowtype), release(lp.rowperm), release(lp.b);
+        release(lp.colname), release(lp.colperm), release(lp.colstart), release(lp.c);
+        release(lp.lbounds), release(lp.ubounds), release(lp.colmark);
+        release(lp.rowind), release(lp.aval), release(lp.ifree);
+    }
+    lp.growing = false;
+    lp.row_room = lp.col_room = lp.nz_room = lp.free_room = -2;
+    lp.m = lp.n = lp.nz = lp.nfree = lp.nslack = lp.nstruct = lp.ncolx = 0;
+}
+
+void use_growing_tables() {
+    release_tables();
+    lp.rowname = nullptr, lp.rowtype = lp.rowperm = nullptr, lp.b = nullptr;
+    lp.colname = nullptr, lp.colperm = lp.colstart = nullptr;
+    lp.c = lp.lbounds = lp.ubounds = nullptr, lp.colmark = nullptr;
+    lp.rowind = nullptr, lp.aval = nullptr, lp.ifree = nullptr;
+    lp.growing = true;
+    // A first allocation this small does not fail in practice; if it does,
+    // the first grow reports it.
+    if (resize_rows(first_rows + 2)) lp.row_room = first_rows;
+    if (resize_columns(first_cols + 2)) lp.col_room = first_cols;
+    if (resize_entries(first_nz + 2)) lp.nz_room = first_nz;
+    if (resize(lp.ifree, first_free + 2)) lp.free_room = first_free;
+}
+
+bool grow(Table table, std::int64_t slot) {
+    if (!lp.growing) return false;
+    std::int32_t* room = table == Table::rows      ? &lp.row_room
+                         : table == Table::columns ? &lp.col_room
+                         : table == Table::entries ? &lp.nz_room
+                                                   : &lp.free_room;
+    if (slot <= *room) return true;
+    if (slot > last_slot) {
+        sayf(" rdmps : more than %lld %s: too many for one reading ", static_cast<long long>(last_slot),
+             table_words(table));
+        return false;
+    }
+    std::int64_t wanted = *room < 16 ? 16 : *room;
+    while (wanted < slot) wanted *= 2;
+    if (wanted > last_slot) wanted = last_slot;
+    const std::int64_t slots = wanted + 2;
+    bool grown = false;
+    switch (table) {
+    case Table::rows: grown = resize_rows(slots); break;
+    case Table::columns: grown = resize_columns(slots); break;
+    case Table::entries: grown = resize_entries(slots); break;
+    case Table::free: grown = resize(lp.ifree, slots); break;
+    }
+    // The tables may have moved: a hash must not answer for their old place.
+    if (table == Table::rows || table == Table::columns) forget_name_hashes();
+    if (!grown) {
+        sayf(" rdmps : out of memory for %lld %s ", static_cast<long long>(slot), table_words(table));
+        return false;
+    }
+    *room = static_cast<std::int32_t>(wanted);
+    return true;
+}
 
 void use_huge_pages() {
     static bool advised = false;
@@ -20,8 +173,8 @@ void use_huge_pages() {
     // asked once a file is large, so that a small one keeps a small RSS. A
     // refusal changes nothing but the speed.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(&lp) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(&lp) + sizeof lp) & ~(page - 1);
+    const auto begin = (reinterpret_cast<std::uintptr_t>(&fixed) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(&fixed) + sizeof fixed) & ~(page - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 

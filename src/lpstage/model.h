@@ -44,49 +44,83 @@ enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 // the structural columns and the entries, RHS and RANGES b and the slacks'
 // upper bounds, BOUNDS the bounds and the split columns; the driver's finish
 // step makes the store 0-based and merges repeated rows. The writer only reads.
+//
+// The tables are pointers: the root call's point into fixed static tables of
+// the capacities above, the extended reading's into tables that grow with
+// the file (see grow). Each table holds slots 0..room+1.
 struct LpModel {
     // Counters.
     std::int32_t m;       // constraint rows stored (N rows never are); ROWS
     std::int32_t n;       // columns: slack, structural, and split once BOUNDS ends
     std::int32_t nz;      // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
     std::int32_t nslack;  // slack columns, 1..nslack; set when COLUMNS begins
+    std::int32_t nstruct; // structural columns, nslack+1..nslack+nstruct; COLUMNS
     std::int32_t ncolx;   // the column count while BOUNDS appends split columns
     std::int32_t nfree;   // slots of ifree in use, always even; BOUNDS
 
     Name objname;         // the objective row: the first N row of ROWS
     bool objfound;        // ROWS has chosen the objective row in this reading
+    int objsense;         // OBJSENSE: +1 MIN, -1 MAX, 0 none given; the driver
+    bool negated;         // the finish step negated the costs
     char nameline[80];    // the NAME line, blank-padded; the driver
 
+    // The highest slot each kind of table may use now, and whether the
+    // tables grow when it is passed (the extended reading) or the reading
+    // stops at the capacity (the root call).
+    std::int32_t row_room, col_room, nz_room, free_room;
+    bool growing;
+
     // Rows 1..m, in ROWS order; ROWS fills all but b.
-    Name rowname[max_rows + 2];
-    std::int32_t rowtype[max_rows + 2];  // row_G, row_L or row_E
-    std::int32_t rowperm[max_rows + 2];  // name index over rowname[1..m]
-    double b[max_rows + 2];              // right-hand sides; RHS
+    Name* rowname;
+    std::int32_t* rowtype;  // row_G, row_L or row_E
+    std::int32_t* rowperm;  // name index over rowname[1..m]
+    double* b;              // right-hand sides; RHS
 
     // Columns 1..n: slack (ROWS), structural (COLUMNS), split (BOUNDS).
-    Name colname[max_cols + 1];          // a slack column bears its row's name
+    Name* colname;          // a slack column bears its row's name
     // Two name indexes: slots 1..nslack over the slack names, slots
     // nslack+1..n over the structural names, numbered from 1 within them.
-    std::int32_t colperm[max_cols + 1];
-    std::int32_t colstart[max_cols + 2]; // first entry of each column; n+1 ends the last
-    double c[max_cols + 1];              // costs; COLUMNS, negated for PROFIT at the finish
-    double lbounds[max_cols + 1];        // BOUNDS; default 0
-    double ubounds[max_cols + 1];        // BOUNDS, RANGES for slacks; default BIG
+    std::int32_t* colperm;
+    std::int32_t* colstart; // first entry of each column; n+1 ends the last
+    double* c;              // costs; COLUMNS, negated for PROFIT at the finish
+    double* lbounds;        // BOUNDS; default 0
+    double* ubounds;        // BOUNDS, RANGES for slacks; default BIG
+    // What a structural column came from, for the way back; only the
+    // extended reading keeps it (col_plain, col_integer or col_marker).
+    std::uint8_t* colmark;
 
     // Entries 1..nz, column after column, each column in row order.
-    std::int32_t rowind[max_nz + 1];
-    double aval[max_nz + 1];
+    std::int32_t* rowind;
+    double* aval;
 
     // Pairs (free column, its split column) as 1-based column numbers; BOUNDS.
-    double ifree[max_free + 1];
+    double* ifree;
 
     // COLUMNS working state.
     Name curcol;            // the name of the column being read
     std::int32_t lastrow;   // the row of the current column's last entry
     bool unsorted;          // an entry of the current column came out of row order
+    bool integer;           // between MARKER INTORG and INTEND (extended reading)
 };
 
+enum ColumnMark : std::uint8_t { col_plain = 0, col_integer = 1, col_marker = 2 };
+
 extern LpModel lp;
+
+// The kinds of tables that grow together.
+enum class Table { rows, columns, entries, free };
+
+// Points the store at the fixed tables (the root call) or at empty growing
+// tables (the extended reading, whose earlier tables are released).
+void use_fixed_tables();
+void use_growing_tables();
+// Frees the growing tables; the store is empty until the next reading.
+void release_tables();
+
+// Makes room for slot `slot` of the tables of that kind: true when it fits.
+// Fixed tables never grow; growing ones fail, with a message, only when
+// memory or 32-bit positions run out.
+bool grow(Table table, std::int64_t slot);
 
 // Asks for huge pages for the store's pages not yet touched; once a process.
 void use_huge_pages();

@@ -2,25 +2,54 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 #include "lpstage/console.h"
+#include "lpstage/long_names.h"
 
 namespace lpstage {
 
 namespace {
 
-std::int32_t chain[max_cols + 1];
-std::int32_t merge_buffer[max_cols + 1];
+// Work space of the sorts: static for tables of the fixed capacities, grown
+// for the extended reading's larger ones.
+std::int32_t fixed_chain[max_cols + 1];
+std::int32_t fixed_merge_buffer[max_cols + 1];
+std::vector<std::int32_t> grown_chain, grown_merge_buffer;
+std::int32_t* chain = fixed_chain;
+std::int32_t* merge_buffer = fixed_merge_buffer;
+
+void make_work_space(std::int32_t k) {
+    if (k <= max_cols) {
+        chain = fixed_chain;
+        merge_buffer = fixed_merge_buffer;
+        return;
+    }
+    grown_chain.resize(static_cast<std::size_t>(k) + 1);
+    grown_merge_buffer.resize(static_cast<std::size_t>(k) + 1);
+    chain = grown_chain.data();
+    merge_buffer = grown_merge_buffer.data();
+}
+
+// The order of names: their keys' as integers, unless the reading has names
+// longer than a key holds.
+struct KeyLess {
+    bool operator()(Name a, Name b) const { return a < b; }
+};
+struct TextLess {
+    bool operator()(Name a, Name b) const { return name_less(a, b); }
+};
 
 // Stable merge sort of slots a[0..len) by their names.
-void stable_sort_slots(std::int32_t* a, std::int32_t len, const Name* names) {
+template <class Less>
+void stable_sort_slots(std::int32_t* a, std::int32_t len, const Name* names, Less less) {
     for (std::int32_t width = 1; width < len; width *= 2) {
         for (std::int32_t left = 0; left < len - width; left += 2 * width) {
             const std::int32_t mid = left + width;
             const std::int32_t right = std::min(left + 2 * width, len);
             std::int32_t i = left, j = mid, out = 0;
             while (i < mid && j < right)
-                merge_buffer[out++] = names[a[j]] < names[a[i]] ? a[j++] : a[i++];
+                merge_buffer[out++] = less(names[a[j]], names[a[i]]) ? a[j++] : a[i++];
             while (i < mid) merge_buffer[out++] = a[i++];
             std::copy(merge_buffer, merge_buffer + out, a + left);
         }
@@ -31,12 +60,13 @@ void stable_sort_slots(std::int32_t* a, std::int32_t len, const Name* names) {
 // exchange of slots i and i+gap repeat until one exchanges nothing. Exchanging
 // only strictly greater names, those passes bubble-sort every chain i, i+gap,
 // i+2*gap, ... stably, so each gap is done by a stable sort of each chain.
-void diminishing_gap_sort(std::int32_t k, const Name* names, std::int32_t* index) {
+template <class Less>
+void diminishing_gap_sort(std::int32_t k, const Name* names, std::int32_t* index, Less less) {
     for (std::int32_t gap = k / 2; gap > 0; gap /= 2) {
         for (std::int32_t first = 1; first <= gap; ++first) {
             std::int32_t len = 0;
             for (std::int32_t i = first; i <= k; i += gap) chain[len++] = index[i];
-            stable_sort_slots(chain, len, names);
+            stable_sort_slots(chain, len, names, less);
             len = 0;
             for (std::int32_t i = first; i <= k; i += gap) index[i] = chain[len++];
         }
@@ -44,12 +74,13 @@ void diminishing_gap_sort(std::int32_t k, const Name* names, std::int32_t* index
 }
 
 // Binary search through index[lo..hi], as SEARCH answers without a hash.
+template <class Less>
 std::int32_t binary_search(Name key, const Name* names, const std::int32_t* index, std::int32_t lo,
-                           std::int32_t hi) {
+                           std::int32_t hi, Less less) {
     while (lo < hi) {
         const std::int32_t mid = (lo + hi) / 2;
         const Name name = names[index[mid]];
-        if (key < name) {
+        if (less(key, name)) {
             hi = std::min(hi - 1, mid);
         } else if (key == name) {
             return index[mid];
@@ -67,7 +98,7 @@ std::int32_t binary_search(Name key, const Name* names, const std::int32_t* inde
 // binary search reaches, worked out once when the hash is built. A reading
 // sorts three indexes (rows, slack and structural columns); sorting an index
 // again replaces its hash.
-constexpr std::int32_t hash_slots =  // a power of two, at least twice the largest table
+constexpr std::int32_t hash_slots =  // a power of two, at least twice the largest fixed table
     static_cast<std::int32_t>(std::bit_ceil(2u * max_cols));
 constexpr int hash_count = 3;
 
@@ -77,8 +108,12 @@ struct NameHash {
     std::int32_t k = -1;
     std::uint32_t mask = 0;
     std::uint64_t built = 0;  // when; the oldest is replaced first
-    Name keys[hash_slots];
-    std::int32_t slots[hash_slots];  // 0: empty
+    Name* keys = nullptr;
+    std::int32_t* slots = nullptr;  // 0: empty
+    Name fixed_keys[hash_slots];
+    std::int32_t fixed_slots[hash_slots];
+    std::vector<Name> grown_keys;  // for a table larger than the fixed ones
+    std::vector<std::int32_t> grown_slots;
 };
 
 NameHash hashes[hash_count];
@@ -95,7 +130,8 @@ void insert(NameHash& hash, Name key, std::int32_t slot) {
     hash.slots[at] = slot;
 }
 
-void build_hash(std::int32_t k, const Name* names, const std::int32_t* index) {
+template <class Less>
+void build_hash(std::int32_t k, const Name* names, const std::int32_t* index, Less less) {
     NameHash* hash = &hashes[0];
     for (NameHash& h : hashes) {
         if (h.index == index) {  // this index changed: its old hash is void
@@ -106,6 +142,15 @@ void build_hash(std::int32_t k, const Name* names, const std::int32_t* index) {
     }
     std::uint32_t size = 2;
     while (size < 2u * static_cast<std::uint32_t>(k)) size *= 2;
+    if (size <= static_cast<std::uint32_t>(hash_slots)) {
+        hash->keys = hash->fixed_keys;
+        hash->slots = hash->fixed_slots;
+    } else {
+        hash->grown_keys.resize(size);
+        hash->grown_slots.resize(size);
+        hash->keys = hash->grown_keys.data();
+        hash->slots = hash->grown_slots.data();
+    }
     hash->names = names;
     hash->index = index;
     hash->k = k;
@@ -116,7 +161,7 @@ void build_hash(std::int32_t k, const Name* names, const std::int32_t* index) {
         const Name key = names[index[i]];
         if (key == blank_name || (i > 1 && names[index[i - 1]] == key)) continue;
         const bool repeated = i < k && names[index[i + 1]] == key;
-        insert(*hash, key, repeated ? binary_search(key, names, index, 1, k) : index[i]);
+        insert(*hash, key, repeated ? binary_search(key, names, index, 1, k, less) : index[i]);
     }
 }
 
@@ -127,23 +172,38 @@ const NameHash* hash_for(const Name* names, const std::int32_t* index, std::int3
     return nullptr;
 }
 
-}  // namespace
-
-void SORT(std::int32_t k, const Name* names, std::int32_t* index) {
+template <class Less>
+void sort_names(std::int32_t k, const Name* names, std::int32_t* index, Less less) {
+    make_work_space(k);
     for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
     // When all names differ, only one order is ascending: any sort finds it.
-    stable_sort_slots(index + 1, k, names);
+    stable_sort_slots(index + 1, k, names, less);
     bool duplicates = false;
     for (std::int32_t i = 1; i < k && !duplicates; ++i)
         duplicates = names[index[i]] == names[index[i + 1]];
     if (duplicates) {
         // Equal names: their order is the one the exchange sort leaves.
         for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
-        diminishing_gap_sort(k, names, index);
+        diminishing_gap_sort(k, names, index, less);
         for (std::int32_t i = 1; i < k; ++i)
             if (names[index[i]] == names[index[i + 1]]) say(" sort : duplicate entry ");
     }
-    build_hash(k, names, index);
+    build_hash(k, names, index, less);
+}
+
+}  // namespace
+
+void forget_name_hashes() {
+    for (NameHash& h : hashes) {
+        h.names = nullptr;
+        h.index = nullptr;
+        h.k = -1;
+    }
+}
+
+void SORT(std::int32_t k, const Name* names, std::int32_t* index) {
+    if (long_names_in_use) sort_names(k, names, index, TextLess{});
+    else sort_names(k, names, index, KeyLess{});
 }
 
 void SEARCH(Name key, const Name* names, const std::int32_t* index, std::int32_t lo, std::int32_t hi,
@@ -152,7 +212,8 @@ void SEARCH(Name key, const Name* names, const std::int32_t* index, std::int32_t
     if (key == blank_name) return;
     const NameHash* hash = hash_for(names, index, lo, hi);
     if (!hash) {
-        result = binary_search(key, names, index, lo, hi);
+        result = long_names_in_use ? binary_search(key, names, index, lo, hi, TextLess{})
+                                   : binary_search(key, names, index, lo, hi, KeyLess{});
         return;
     }
     for (std::uint32_t at = bucket(key, hash->mask); hash->slots[at] != 0; at = (at + 1) & hash->mask) {

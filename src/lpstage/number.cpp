@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace lpstage {
 
@@ -64,15 +65,12 @@ bool read_plain(const char* field, double& value) {
 
 }  // namespace
 
-NumberRead read_number(const char* field, double& value) {
-    if (read_plain(field, value)) return NumberRead::ok;
-    // Blanks count for nothing; what remains is [sign] digits with at most one
-    // point, then an optional exponent: E, e, D or d with an optionally signed
-    // integer, or a sign directly followed by an integer.
-    char text[12];
-    std::size_t length = 0;
-    for (int i = 0; i < 12; ++i)
-        if (field[i] != ' ') text[length++] = field[i];
+namespace {
+
+// The number without blanks: [sign] digits with at most one point, then an
+// optional exponent: E, e, D or d with an optionally signed integer, or a
+// sign directly followed by an integer.
+NumberRead read_compact(const char* text, std::size_t length, double& value) {
     if (length == 0) {
         value = 0;
         return NumberRead::ok;
@@ -82,7 +80,7 @@ NumberRead read_number(const char* field, double& value) {
     if (text[0] == '+' || text[0] == '-') ++pos;
     const std::size_t mantissa_start = pos;
     std::size_t digits = 0, points = 0, fraction_digits = 0;
-    std::uint64_t mantissa = 0;  // at most 12 digits: exact
+    std::uint64_t mantissa = 0;  // exact while it has at most 19 digits
     for (; pos < length && (is_digit(text[pos]) || text[pos] == '.'); ++pos) {
         if (text[pos] == '.') {
             ++points;
@@ -104,14 +102,15 @@ NumberRead read_number(const char* field, double& value) {
         if (pos == length) return NumberRead::not_a_number;
         for (; pos < length; ++pos) {
             if (!is_digit(text[pos])) return NumberRead::not_a_number;
-            exponent = exponent * 10 + (text[pos] - '0');  // at most 10 digits fit the field
+            // Past a million the value is zero or too large either way.
+            if (exponent < 1'000'000) exponent = exponent * 10 + (text[pos] - '0');
         }
         if (exponent_negative) exponent = -exponent;
     }
     // The mantissa is exact, and so is a power of ten up to 1e22: one
     // multiplication or division of the two is correctly rounded.
     const long scale = exponent - static_cast<long>(fraction_digits);
-    if (scale >= -22 && scale <= 22) {
+    if (digits <= 19 && scale >= -22 && scale <= 22 && mantissa < (std::uint64_t{1} << 53)) {
         const double m = static_cast<double>(mantissa);
         const double absolute = scale < 0 ? m / exact_powers[-scale] : m * exact_powers[scale];
         value = negative ? -absolute : absolute;
@@ -119,15 +118,16 @@ NumberRead read_number(const char* field, double& value) {
     }
     // Otherwise from_chars finds the nearest double, from the number rewritten
     // in its form: [-]digits[.digits]e[-]digits.
-    char normal[48];
-    std::size_t out = 0;
-    if (negative) normal[out++] = '-';
-    if (text[mantissa_start] == '.') normal[out++] = '0';
-    for (std::size_t i = mantissa_start; i < mantissa_end; ++i) normal[out++] = text[i];
-    normal[out++] = 'e';
-    const char* last = std::to_chars(normal + out, normal + sizeof normal, exponent).ptr;
+    std::string normal;
+    normal.reserve(mantissa_end - mantissa_start + 16);
+    if (negative) normal += '-';
+    if (text[mantissa_start] == '.') normal += '0';
+    normal.append(text + mantissa_start, mantissa_end - mantissa_start);
+    normal += 'e';
+    normal += std::to_string(exponent);
     double parsed = 0;
-    auto result = std::from_chars(normal, last, parsed, std::chars_format::scientific);
+    const char* last = normal.data() + normal.size();
+    auto result = std::from_chars(normal.data(), last, parsed, std::chars_format::scientific);
     if (result.ec == std::errc::result_out_of_range) {
         if (magnitude(text + mantissa_start, mantissa_end - mantissa_start, exponent) >= 0)
             return NumberRead::too_large;
@@ -137,6 +137,22 @@ NumberRead read_number(const char* field, double& value) {
     }
     value = parsed;
     return NumberRead::ok;
+}
+
+}  // namespace
+
+NumberRead read_number(const char* field, double& value) {
+    if (read_plain(field, value)) return NumberRead::ok;
+    // Blanks count for nothing.
+    char text[12];
+    std::size_t length = 0;
+    for (int i = 0; i < 12; ++i)
+        if (field[i] != ' ') text[length++] = field[i];
+    return read_compact(text, length, value);
+}
+
+NumberRead read_number_text(const char* text, std::size_t length, double& value) {
+    return read_compact(text, length, value);
 }
 
 }  // namespace lpstage

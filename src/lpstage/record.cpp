@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "lpstage/console.h"
+#include "lpstage/free_record.h"
 #include "lpstage/input.h"
 
 namespace lpstage {
@@ -24,7 +27,7 @@ const char* block = nullptr;
 std::size_t block_pos = 0, block_end = 0;
 bool at_end = false;   // the file has no more bytes
 bool failed = false;   // a read error was reported
-char input_name[160];
+std::string input_name;
 
 // A copied line: 80 columns, blank-padded, plus one byte to see a CR that
 // stands right before the line end of a line of exactly 80 columns.
@@ -32,19 +35,13 @@ char line[kept_columns + 1];
 long line_number = 0;
 bool pushed = false;
 
-// The one prefix of a stop at a line of the input: " rdmps : line N of F : ".
-[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void report_at_line(const char* format, ...) {
-    char what[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(what, sizeof what, format, args);
-    va_end(args);
-    sayf(" rdmps : line %ld of %s : %s", line_number, input_name, what);
-}
+Format form = Format::fixed;   // how data records are read
+bool free_found = false;       // the fixed reading met a free-format record
+std::string whole_line;        // free format: a line across two blocks, whole
 
 void report_read_error(const char* why) {
     failed = true;
-    sayf(" rdmps : cannot read input file %s after line %ld : %s ", input_name, line_number, why);
+    sayf(" rdmps : cannot read input file %s after line %ld : %s ", input_name.c_str(), line_number, why);
 }
 
 bool refill() {
@@ -76,6 +73,36 @@ void pad_line() {
     text_length = kept_columns;
 }
 
+// Free format: a line across blocks is copied whole, however long, since
+// its fields may stand anywhere.
+bool fetch_whole_line() {
+    whole_line.clear();
+    bool any = false;
+    for (;;) {
+        if (block_pos == block_end && !refill()) break;
+        any = true;
+        const char* start = block + block_pos;
+        const std::size_t avail = block_end - block_pos;
+        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+        const std::size_t piece = lf ? static_cast<std::size_t>(lf - start) : avail;
+        whole_line.append(start, piece);
+        if (lf) {
+            block_pos += piece + 1;
+            break;
+        }
+        block_pos = block_end;
+    }
+    if (failed || !any) return false;
+    if (!whole_line.empty() && whole_line.back() == '\r') whole_line.pop_back();
+    // Room for the padding a keyword test may need.
+    const std::size_t length = whole_line.size();
+    if (length < kept_columns) whole_line.append(kept_columns - length, ' ');
+    text = whole_line.data();
+    text_length = length < kept_columns ? kept_columns : length;
+    ++line_number;
+    return true;
+}
+
 // Consumes the next line; its reader reads columns 1 to `needed` (at most
 // 80) of it. False at the end of the file or on a read error.
 bool fetch_line(std::size_t needed) {
@@ -92,7 +119,8 @@ bool fetch_line(std::size_t needed) {
         if (lf) {
             std::size_t length = static_cast<std::size_t>(lf - start);
             // A CR that ends the line belongs to its line end.
-            if (length > 0 && length <= sizeof line && start[length - 1] == '\r') --length;
+            if (length > 0 && (length <= sizeof line || form == Format::free) && start[length - 1] == '\r')
+                --length;
             block_pos += static_cast<std::size_t>(lf - start) + 1;
             text = start;
             text_length = length;
@@ -103,6 +131,7 @@ bool fetch_line(std::size_t needed) {
             return true;
         }
     }
+    if (form == Format::free) return fetch_whole_line();
     std::size_t kept = 0;
     std::size_t length = 0;
     bool any = false;
@@ -167,13 +196,26 @@ constexpr Gap gaps[] = {
     {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
 };
 
+// A reading of either form stops at its first free-format record, to read
+// the file again as free format.
+bool note_free_format(const char* what) {
+    free_found = true;
+    report_at_line("%s: not fixed-format MPS; reading %s again as free-format MPS ", what, input_name.c_str());
+    return false;
+}
+
 // Prints the first gap that holds text and answers false; true if none does.
+// A reading that may be free-format notes it instead, to read the file again.
 [[gnu::cold, gnu::noinline]] bool report_gap() {
     for (const Gap& gap : gaps)
         for (int column = gap.first; column <= gap.last; ++column)
             if (text[column - 1] != ' ') {
-                report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ",
-                               gap.columns);
+                if (form == Format::automatic) {
+                    const std::string what = std::string("text in ") + gap.columns;
+                    note_free_format(what.c_str());
+                } else {
+                    report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ", gap.columns);
+                }
                 return false;
             }
     return true;
@@ -189,6 +231,15 @@ bool gaps_blank() {
 
 }  // namespace
 
+void report_at_line(const char* format, ...) {
+    char what[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    sayf(" rdmps : line %ld of %s : %s", line_number, input_name.c_str(), what);
+}
+
 bool input_intact() {
     const char* why = "";
     if (finish_blocks(why) == BlockRead::ok) return true;
@@ -197,13 +248,13 @@ bool input_intact() {
 }
 
 bool open_input(const char* name) {
-    std::snprintf(input_name, sizeof input_name, "%s", name);
+    input_name = name;
     block_pos = block_end = 0;
-    at_end = failed = pushed = false;
+    at_end = failed = pushed = free_found = false;
     line_number = 0;
     const char* why = "";
     if (!open_blocks(name, why)) {
-        sayf(" rdmps : cannot open input file %s : %s ", input_name, why);
+        sayf(" rdmps : cannot open input file %s : %s ", input_name.c_str(), why);
         return false;
     }
     return true;
@@ -213,15 +264,24 @@ void close_input() { close_blocks(); }
 
 void push_back() { pushed = true; }
 
+void set_record_form(Format format) { form = format; }
+
+bool free_format_found() { return free_found; }
+
+const char* input_file_name() { return input_name.c_str(); }
+
 bool next_record(const char* section) {
     do {
         if (!fetch_line(record_columns)) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld inside the %s section ", input_name,
+                sayf(" rdmps : end of file %s after line %ld inside the %s section ", input_name.c_str(),
                      line_number, section);
             return false;
         }
-    } while (text[0] == '*');
+    } while (text[0] == '*' || (form == Format::free && is_blank_line(text, text_length)));
+    if (form == Format::free) return read_free_record(text, text_length, section);
+    // Fixed format has no TAB in column 1; free format indents with one.
+    if (form == Format::automatic && text[0] == '\t') return note_free_format("a TAB in column 1");
     std::memcpy(rec.code, text, 3);
     rec.name1 = name_of(text + 4);
     rec.name2 = name_of(text + 14);
@@ -236,12 +296,78 @@ bool RDC1(const char* word, int nchar) {
     for (;;) {
         if (!fetch_line(static_cast<std::size_t>(nchar))) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name,
+                sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name.c_str(),
                      line_number, nchar, word);
             return false;
         }
         if (matches(word, nchar)) return true;
         say(" Did not find expected word ");
+    }
+}
+
+namespace {
+
+bool is_space(char ch) { return ch == ' ' || ch == '\t'; }
+
+// The first word of text[from..length), blanks and TABs around it.
+std::string_view first_word(std::size_t from) {
+    const std::size_t length = form == Format::free ? text_length : std::min(text_length, kept_columns);
+    while (from < length && is_space(text[from])) ++from;
+    std::size_t end = from;
+    while (end < length && !is_space(text[end])) ++end;
+    return {text + from, end - from};
+}
+
+// The sense word of an OBJSENSE section: +1 MIN, -1 MAX, 0 neither.
+int sense_of(std::string_view word) {
+    if (word == "MAX" || word == "MAXIMIZE") return -1;
+    if (word == "MIN" || word == "MINIMIZE") return +1;
+    return 0;
+}
+
+// An OBJSENSE line: the keyword alone, or with its word behind a blank.
+bool is_objsense_line() {
+    return matches("OBJSENSE", 8) && (text_length <= 8 || is_space(text[8]));
+}
+
+// Reads the sense of the OBJSENSE line just read: on that line, or as the
+// first word of the next, which begins with a blank.
+bool read_objsense() {
+    std::string_view word = first_word(8);
+    if (word.empty()) {
+        if (!fetch_line(kept_columns)) {
+            if (!failed)
+                sayf(" rdmps : end of file %s after line %ld inside the OBJSENSE section ", input_name.c_str(),
+                     line_number);
+            return false;
+        }
+        if (is_space(text[0])) word = first_word(0);
+    }
+    lp.objsense = sense_of(word);
+    if (lp.objsense == 0) {
+        report_at_line("OBJSENSE must be MAX or MIN ");
+        return false;
+    }
+    say(lp.objsense < 0 ? " OBJSENSE MAX " : " OBJSENSE MIN ");
+    return true;
+}
+
+}  // namespace
+
+bool find_rows_keyword() {
+    for (;;) {
+        if (!fetch_line(8)) {
+            if (!failed)
+                sayf(" rdmps : end of file %s after line %ld while looking for ROWS ", input_name.c_str(),
+                     line_number);
+            return false;
+        }
+        if (matches("ROWS", 4)) return true;
+        if (is_objsense_line()) {
+            if (!read_objsense()) return false;
+        } else {
+            say(" Did not find expected word ");
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "lpstage/extended.h"
 #include "lpstage/model.h"
 #include "lpstage/number.h"
 
@@ -29,6 +30,19 @@ extern MpsRecord rec;
 bool open_input(const char* name);
 void close_input();
 
+// How data records are read: in fixed columns (the root call), in fixed
+// columns until one has text between its fields (automatic: the reading
+// then stops and free_format_found says so), or as fields between blanks.
+void set_record_form(Format format);
+bool free_format_found();
+
+// The input's name as the messages give it.
+const char* input_file_name();
+
+// Prints " rdmps : line N of F : " and the formatted rest, for a stop at the
+// line last read.
+[[gnu::cold, gnu::noinline, gnu::format(printf, 1, 2)]] void report_at_line(const char* format, ...);
+
 // Makes the next read return the line the last read consumed.
 void push_back();
 
@@ -42,6 +56,12 @@ bool next_record(const char* section);
 // those of word, printing " Did not find expected word " for every other one.
 // Answers false, with a message, when the file ends first.
 bool RDC1(const char* word, int nchar);
+
+// RDC1 for the ROWS line, which also reads an OBJSENSE section met on the
+// way (into lp.objsense, printing " OBJSENSE MAX " or " OBJSENSE MIN ")
+// instead of skipping its lines. False, with a message, when the file ends
+// first or the sense is neither MAX nor MIN.
+bool find_rows_keyword();
 
 // RDC2: tests for an optional keyword line. Answers whether the next line begins with the first nchar characters of
 // word; if not, the line is pushed back. At the end of the file the answer is

@@ -21,9 +21,12 @@ char row_kind(const char code[3]) {
 }
 
 // The slack column of row m, named like it: +1 for an L row, -1 for a G row.
-void add_slack(Name name, double sign) {
+// Fixed tables always have room: there are fewer rows than columns or entries.
+bool add_slack(Name name, double sign) {
     ++lp.n;
     ++lp.nz;
+    if ((lp.n > lp.col_room && !grow(Table::columns, lp.n)) || (lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)))
+        return false;
     lp.colstart[lp.n] = lp.nz;
     lp.rowind[lp.nz] = lp.m;
     lp.aval[lp.nz] = sign;
@@ -31,19 +34,20 @@ void add_slack(Name name, double sign) {
     lp.lbounds[lp.n] = 0;
     lp.ubounds[lp.n] = BIG;
     lp.colname[lp.n] = name;
+    return true;
 }
 
 }  // namespace
 
 Outcome read_rows() {
-    if (!RDC1("ROWS", 4)) return Outcome::error;
+    if (!find_rows_keyword()) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
     for (;;) {
         if (!next_record("ROWS")) return Outcome::error;
         if (rec.code[0] != ' ') break;
         // An N line counts against the limit while it is read.
-        if (++lp.m > max_rows) return Outcome::too_many_rows;
+        if (++lp.m > lp.row_room && !grow(Table::rows, lp.m)) return full(Outcome::too_many_rows);
         lp.rowname[lp.m] = rec.name1;
         switch (row_kind(rec.code)) {
         case 'N':
@@ -55,11 +59,11 @@ Outcome read_rows() {
             break;
         case 'G':
             lp.rowtype[lp.m] = row_G;
-            add_slack(rec.name1, -1);
+            if (!add_slack(rec.name1, -1)) return Outcome::error;
             break;
         case 'L':
             lp.rowtype[lp.m] = row_L;
-            add_slack(rec.name1, +1);
+            if (!add_slack(rec.name1, +1)) return Outcome::error;
             break;
         case 'E':
             lp.rowtype[lp.m] = row_E;

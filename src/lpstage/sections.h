@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
+#include "lpstage/model.h"
+
 namespace lpstage {
 
 // How a section reader returned: finished, or stopped by the capacity it
 // names, or stopped on an error whose message it has printed.
 enum class Outcome { finished, too_many_rows, too_many_columns, too_many_entries, too_many_free, error };
+
+// The outcome when a table is full: the capacity's own stop for the fixed
+// tables, an error (reported by grow) for growing ones.
+inline Outcome full(Outcome capacity) { return lp.growing ? Outcome::error : capacity; }
 
 Outcome read_rows();
 Outcome read_columns();

@@ -1,9 +1,13 @@
 // The MAT-file writer: the finished model as the variables NAME, BIG, A, b, c,
-// lbounds, ubounds and ifree, in that order.
+// lbounds, ubounds and ifree, in that order; for a reading with names, the
+// way back after them.
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "lpstage/console.h"
+#include "lpstage/extended.h"
 #include "lpstage/lpstage.h"
 #include "lpstage/model.h"
 #include "lpstageg/host.h"
@@ -37,11 +41,32 @@ bool put_matrix(host::MATFile* file) {
     return written;
 }
 
+// Names as a char matrix, a name a row, blank-padded to the longest.
+bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names) {
+    std::size_t width = 0;
+    for (const std::string& name : names) width = std::max(width, name.size());
+    std::vector<char> bytes(names.size() * width, ' ');
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = 0; j < names[i].size(); ++j) bytes[j * names.size() + i] = names[i][j];
+    return host::matPutCharMatrix(file, variable, names.empty() ? 0 : names.size(), width, bytes.data()) == 0;
+}
+
+bool put_vector(host::MATFile* file, const char* name, const std::vector<double>& values) {
+    return put_column(file, name, values.data(), static_cast<std::int32_t>(values.size()));
+}
+
+bool put_way_back(host::MATFile* file) {
+    const WayBack back = way_back();
+    const std::vector<std::string> objname{back.objname};
+    return put_names(file, "rownames", back.rownames) && put_names(file, "colnames", back.colnames) &&
+           put_names(file, "objname", objname) && put_column(file, "objsense", &back.objsense, 1) &&
+           put_vector(file, "colkind", back.colkind) && put_vector(file, "colorigin", back.colorigin) &&
+           put_vector(file, "intcols", back.intcols);
+}
+
 }  // namespace
 
-bool write_result(const char* root, std::int32_t size) {
-    char name[filename_length + 1];
-    if (!compose_filename(root, size, "/tmp/default.mat", name)) return false;
+bool write_mat(const char* name, bool names) {
     host::MATFile* file = host::matOpen(name, "w");
     bool written = file != nullptr;
     if (written) {
@@ -51,7 +76,7 @@ bool write_result(const char* root, std::int32_t size) {
                   put_column(file, "b", lp.b + 1, lp.m) && put_column(file, "c", lp.c + 1, lp.n) &&
                   put_column(file, "lbounds", lp.lbounds + 1, lp.n) &&
                   put_column(file, "ubounds", lp.ubounds + 1, lp.n) &&
-                  put_column(file, "ifree", lp.ifree + 1, lp.nfree);
+                  put_column(file, "ifree", lp.ifree + 1, lp.nfree) && (!names || put_way_back(file));
         written = written ? host::matClose(file) == 0 : (host::matAbandon(file), false);
     }
     if (!written) {
@@ -61,6 +86,12 @@ bool write_result(const char* root, std::int32_t size) {
     }
     say(" lpstage done ");
     return true;
+}
+
+bool write_result(const char* root, std::int32_t size) {
+    char name[filename_length + 1];
+    if (!compose_filename(root, size, "/tmp/default.mat", name)) return false;
+    return write_mat(name, false);
 }
 
 }  // namespace lpstage

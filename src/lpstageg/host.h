@@ -43,6 +43,9 @@ void mxFreeMatrix(mxArray* array);
 MATFile* matOpen(const char* name, const char* mode);
 int matPutString(MATFile* file, const char* name, const char* text, std::size_t length);
 int matPutMatrix(MATFile* file, const mxArray* array);
+// A rows-by-cols char matrix, bytes[] column after column, each byte the
+// code of its character.
+int matPutCharMatrix(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const char* bytes);
 int matClose(MATFile* file);
 // Gives up a file being written: nothing appears under its name.
 void matAbandon(MATFile* file);

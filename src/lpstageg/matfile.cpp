@@ -79,7 +79,7 @@ int begin_matrix(MATFile* file, const char* name, std::uint32_t array_class, std
     constexpr auto int32_max = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
     if (bytes > std::numeric_limits<std::uint32_t>::max() || rows > int32_max || cols > int32_max)
         return fail(file, "cannot write " + file->out.target + ": the variable " + name +
-                              " is too large for a MAT-file");
+                              " is too large for a Level 5 MAT-file, whose variables hold at most 4 GiB");
     put_tag(file, miMATRIX, bytes);
     const std::uint32_t flags[2] = {array_class, static_cast<std::uint32_t>(nzmax)};
     put_element(file, miUINT32, flags, sizeof flags);
@@ -135,6 +135,17 @@ int matPutString(MATFile* file, const char* name, const char* text, std::size_t 
     const std::uint64_t bytes = 2 * static_cast<std::uint64_t>(length);
     if (begin_matrix(file, name, mxCHAR_CLASS, 0, 1, length, element(bytes)) != 0) return 1;
     put_element(file, miUINT16, codes.data(), bytes);
+    return result(file);
+}
+
+int matPutCharMatrix(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const char* bytes) {
+    if (!usable(file)) return 1;
+    const std::uint64_t count = static_cast<std::uint64_t>(rows) * cols;
+    std::vector<std::uint16_t> codes(count);
+    for (std::uint64_t i = 0; i < count; ++i) codes[i] = static_cast<unsigned char>(bytes[i]);
+    const std::uint64_t size = 2 * count;
+    if (begin_matrix(file, name, mxCHAR_CLASS, 0, rows, cols, element(size)) != 0) return 1;
+    put_element(file, miUINT16, codes.data(), size);
     return result(file);
 }
 

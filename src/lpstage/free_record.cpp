@@ -1,0 +1,168 @@
+#include "lpstage/free_record.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "lpstage/long_names.h"
+#include "lpstage/number.h"
+#include "lpstage/record.h"
+
+namespace lpstage {
+
+namespace {
+
+bool is_space(char ch) { return ch == ' ' || ch == '\t'; }
+
+// A record has at most 5 fields; one more is kept to tell that it has more.
+constexpr int most_fields = 6;
+
+struct Fields {
+    std::string_view field[most_fields];
+    int count = 0;  // all the line has, also past most_fields
+};
+
+Fields split(const char* text, std::size_t length) {
+    Fields fields;
+    std::size_t i = 0;
+    for (;;) {
+        while (i < length && is_space(text[i])) ++i;
+        if (i == length) break;
+        const std::size_t start = i;
+        while (i < length && !is_space(text[i])) ++i;
+        if (fields.count < most_fields) fields.field[fields.count] = {text + start, i - start};
+        ++fields.count;
+    }
+    return fields;
+}
+
+bool wrong_count(int expected, int found) {
+    report_at_line("expected %d fields, found %d ", expected, found);
+    return false;
+}
+
+// Shows a field in a message: printable bytes as they are, others as '?'.
+std::string_view shown(std::string_view field, char* out, std::size_t room) {
+    const std::size_t length = field.size() < room ? field.size() : room;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto ch = static_cast<unsigned char>(field[i]);
+        out[i] = ch >= 32 && ch < 127 ? static_cast<char>(ch) : '?';
+    }
+    return {out, length};
+}
+
+bool name(std::string_view field, Name& key) {
+    if (field.size() > longest_name) {
+        char text[longest_name];
+        const std::string_view start = shown(field, text, sizeof text);
+        report_at_line("a name of %zu characters, more than %zu: \"%.*s...\" ", field.size(), longest_name,
+                       static_cast<int>(start.size()), start.data());
+        return false;
+    }
+    if (name_key(field.data(), field.size(), key)) return true;
+    report_at_line("out of memory for the names ");
+    return false;
+}
+
+// A number of any length, read with the fixed field's grammar and rounding:
+// one that fits 12 columns is read as that field, right-justified.
+bool number(std::string_view field, int position, double& value) {
+    NumberRead read;
+    if (field.size() <= 12) {
+        char padded[12];
+        std::memset(padded, ' ', sizeof padded);
+        std::memcpy(padded + 12 - field.size(), field.data(), field.size());
+        read = read_number(padded, value);
+    } else {
+        read = read_number_text(field.data(), field.size(), value);
+    }
+    if (read == NumberRead::ok) return true;
+    char text[64];
+    const std::string_view start = shown(field, text, sizeof text);
+    report_at_line("field %d %s: \"%.*s%s\" ", position,
+                   read == NumberRead::too_large ? "holds a number too large" : "holds no number",
+                   static_cast<int>(start.size()), start.data(), field.size() > start.size() ? "..." : "");
+    return false;
+}
+
+// The type field of ROWS and BOUNDS stands where columns 2-3 of a fixed
+// record stand.
+bool type(std::string_view field) {
+    if (field.size() > 2) {
+        char text[16];
+        const std::string_view start = shown(field, text, sizeof text);
+        report_at_line("a type has at most 2 characters, not \"%.*s\" ", static_cast<int>(start.size()),
+                       start.data());
+        return false;
+    }
+    rec.code[1] = field[0];
+    rec.code[2] = field.size() > 1 ? field[1] : ' ';
+    return true;
+}
+
+// The (row, value) pairs from field `first` on, into name2/value1 and
+// name3/value2.
+bool pairs(const Fields& f, int first) {
+    if (!name(f.field[first], rec.name2) || !number(f.field[first + 1], first + 2, rec.value1)) return false;
+    if (f.count - first < 4) return true;
+    return name(f.field[first + 2], rec.name3) && number(f.field[first + 3], first + 4, rec.value2);
+}
+
+bool rows(const Fields& f) {
+    if (f.count != 2) return wrong_count(2, f.count);
+    return type(f.field[0]) && name(f.field[1], rec.name1);
+}
+
+bool columns(const Fields& f) {
+    if (f.count == 3 && f.field[1] == "'MARKER'") {
+        // As the fixed reader reads a MARKER line: a column with no entries.
+        return name(f.field[0], rec.name1) && name(f.field[1], rec.name2) && name(f.field[2], rec.name3);
+    }
+    if (f.count != 3 && f.count != 5) return wrong_count(f.count < 3 ? 3 : 5, f.count);
+    return name(f.field[0], rec.name1) && pairs(f, 1);
+}
+
+// RHS and RANGES: an odd count starts with the set name.
+bool sets(const Fields& f) {
+    if (f.count < 2 || f.count > 5) return wrong_count(f.count < 2 ? 2 : 5, f.count);
+    if (f.count % 2 == 0) return pairs(f, 0);
+    return name(f.field[0], rec.name1) && pairs(f, 1);
+}
+
+bool bounds(const Fields& f) {
+    if (!type(f.field[0])) return false;
+    const std::string_view kind(rec.code + 1, 2);
+    const bool valued = kind == "UP" || kind == "LO" || kind == "FX";
+    if (!valued && kind != "FR") return true;  // ignored by the section, whatever its fields
+    const int without_set = valued ? 3 : 2;
+    if (f.count != without_set && f.count != without_set + 1)
+        return wrong_count(f.count < without_set ? without_set : without_set + 1, f.count);
+    const int column = f.count == without_set ? 1 : 2;
+    if (column == 2 && !name(f.field[1], rec.name1)) return false;
+    if (!name(f.field[column], rec.name2)) return false;
+    return !valued || number(f.field[column + 1], column + 2, rec.value1);
+}
+
+}  // namespace
+
+bool is_blank_line(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (!is_space(text[i])) return false;
+    return true;
+}
+
+bool read_free_record(const char* text, std::size_t length, const char* section) {
+    rec.code[0] = is_space(text[0]) ? ' ' : text[0];
+    rec.code[1] = rec.code[2] = ' ';
+    rec.name1 = rec.name2 = rec.name3 = blank_name;
+    rec.value1 = rec.value2 = 0;
+    if (rec.code[0] != ' ') return true;  // the keyword line that ends the section
+    const Fields f = split(text, length);
+    switch (section[0]) {
+    case 'R': return section[1] == 'O' ? rows(f) : sets(f);  // ROWS; RHS, RANGES
+    case 'C': return columns(f);
+    case 'B': return bounds(f);
+    }
+    return false;
+}
+
+}  // namespace lpstage

@@ -1,0 +1,127 @@
+#include "lpstage/long_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <vector>
+
+namespace lpstage {
+
+bool long_names_in_use = false;
+
+namespace {
+
+constexpr Name long_tag = Name{0x20} << 56;
+
+std::vector<char> pool;              // the names' bytes, one after the other
+std::vector<std::uint32_t> starts;   // name i is pool[starts[i], starts[i+1])
+std::vector<std::uint32_t> buckets;  // open addressing: 1 + name number, 0 empty
+
+std::uint64_t hash_bytes(const char* text, std::size_t length) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    for (; i < length; ++i) h = (h ^ static_cast<unsigned char>(text[i])) * 0x100000001b3ull;
+    return h ^ (h >> 32);
+}
+
+std::string_view pooled(std::uint32_t number) {
+    return {pool.data() + starts[number], starts[number + 1] - starts[number]};
+}
+
+void rehash(std::size_t size) {
+    buckets.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t i = 0; i + 1 < starts.size(); ++i) {
+        const std::string_view name = pooled(i);
+        std::size_t at = hash_bytes(name.data(), name.size()) & mask;
+        while (buckets[at] != 0) at = (at + 1) & mask;
+        buckets[at] = i + 1;
+    }
+}
+
+// The short name of a key: its 8 bytes less the padding blanks.
+std::string_view short_text(const Name& key, char bytes[8]) {
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(key >> (56 - 8 * i));
+    std::size_t length = 8;
+    while (length > 0 && bytes[length - 1] == ' ') --length;
+    return {bytes, length};
+}
+
+// A name's bytes: pooled for a long name, in bytes for a short one.
+std::string_view view_of(Name key, char bytes[8]) {
+    return is_long_name(key) ? pooled(static_cast<std::uint32_t>(key & ~long_tag)) : short_text(key, bytes);
+}
+
+}  // namespace
+
+bool name_key(const char* text, std::size_t length, Name& key) {
+    if (length <= 8) {
+        char field[8];
+        std::memset(field, ' ', 8);
+        std::memcpy(field, text, length);
+        key = name_of(field);
+        return true;
+    }
+    try {
+        if (buckets.empty()) rehash(1024);
+        const std::size_t mask = buckets.size() - 1;
+        std::size_t at = hash_bytes(text, length) & mask;
+        for (; buckets[at] != 0; at = (at + 1) & mask) {
+            const std::string_view name = pooled(buckets[at] - 1);
+            if (name.size() == length && std::memcmp(name.data(), text, length) == 0) {
+                key = long_tag | (buckets[at] - 1);
+                return true;
+            }
+        }
+        if (starts.empty()) starts.push_back(0);
+        if (pool.size() + length > UINT32_MAX) return false;
+        const auto number = static_cast<std::uint32_t>(starts.size() - 1);
+        pool.insert(pool.end(), text, text + length);
+        starts.push_back(static_cast<std::uint32_t>(pool.size()));
+        buckets[at] = number + 1;
+        if (2 * starts.size() > buckets.size()) rehash(2 * buckets.size());
+        long_names_in_use = true;
+        key = long_tag | number;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+std::string name_text(Name key) {
+    char bytes[8];
+    return std::string(view_of(key, bytes));
+}
+
+bool name_less(Name a, Name b) {
+    if (!is_long_name(a) && !is_long_name(b)) return a < b;
+    char abytes[8], bbytes[8];
+    const std::string_view x = view_of(a, abytes), y = view_of(b, bbytes);
+    // Compared as if the shorter were padded with blanks.
+    const std::size_t common = std::min(x.size(), y.size());
+    const int order = std::memcmp(x.data(), y.data(), common);
+    if (order != 0) return order < 0;
+    for (std::size_t i = common; i < std::max(x.size(), y.size()); ++i) {
+        const auto cx = static_cast<unsigned char>(i < x.size() ? x[i] : ' ');
+        const auto cy = static_cast<unsigned char>(i < y.size() ? y[i] : ' ');
+        if (cx != cy) return cx < cy;
+    }
+    return false;
+}
+
+void clear_long_names() {
+    pool.clear();
+    starts.clear();
+    buckets.clear();
+    long_names_in_use = false;
+}
+
+}  // namespace lpstage

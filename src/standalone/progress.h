@@ -1,0 +1,12 @@
+// The command's progress line: on a terminal, a reading that takes more than
+// a second shows how much of the file it has read, on one line of standard
+// error that it rewrites; never in a pipe or a log.
+#pragma once
+
+namespace standalone {
+
+void start_progress();
+// Clears the line, if one was shown.
+void end_progress();
+
+}  // namespace standalone
