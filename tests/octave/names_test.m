@@ -78,6 +78,9 @@ function check_file(file, form, optimum, tolerance)
   within = sol.activity >= ref.lower - slack(:, 1) & sol.activity <= ref.upper + slack(:, 2);
   check(isequal(size(sol.activity), [numel(ref.rownames) 1]) && all(within), ...
         sprintf('%s: every row''s activity within its bounds (%d outside)', what, sum(~within)));
+  own = lp.colkind == 1 | lp.colkind == 3;
+  check(norm(lp.A(:, own) * sol.x(lp.colorigin(own)) - sol.activity, Inf) <= 1e-9 * max(1, norm(sol.activity, Inf)), ...
+        [what ': the activity is A over the file''s own columns times x']);
   check(isequal(size(sol.x), [numel(ref.colnames) 1]) && abs(ref.cost' * sol.x - optimum) <= ...
         tolerance * max(1, abs(optimum)), [what ': the file''s costs times x give the optimum']);
 end
