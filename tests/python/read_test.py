@@ -100,6 +100,25 @@ class Read(unittest.TestCase):
         self.assertEqual(lpstage.read(AFIRO)["A"].shape, (27, 51))
         self.assertEqual(list(long.iterdir()), [])
 
+    def test_format(self):
+        """auto and fixed read a fixed-format file alike; auto and free read a
+        free-format one as its fixed twin (but for its NAME line), fixed stops."""
+        expected = staged_by_root(AFIRO.read_bytes(), self.work)
+        for fmt in ("auto", "fixed"):
+            self.assertSameLp(lpstage.read(AFIRO, format=fmt), expected)
+        free = FIXTURES / "free" / "afiro.mps"
+        for fmt in ("auto", "free"):
+            lp = lpstage.read(free, format=fmt)
+            self.assertEqual(lp["NAME"], b"NAME AFIRO".ljust(80))
+            self.assertSameLp(lp, expected)
+        with self.assertRaises(lpstage.StagingError):
+            lpstage.read(free, format="fixed")
+        self.assertSameLp(lpstage.read(AFIRO, names=False), expected)
+        for arguments in ({"format": "mps"}, {"format": None}, {"names": "yes"}, {"names": 1}):
+            with self.subTest(**arguments), self.assertRaises(ValueError):
+                lpstage.read(AFIRO, **arguments)
+        self.assertNoRootLeft()
+
     def test_stopped_reading(self):
         bad = FIXTURES / "bad" / "no_endata.mps"
         with self.assertRaises(lpstage.StagingError) as caught:
