@@ -68,6 +68,7 @@ Outcome read_bounds() {
             if (rec.code[0] != ' ') break;
             const Bound type = bound_type(rec.code);
             if (type == Bound::other) {
+                // As callers know it: no blank before the colon, a run of blanks inside.
                 say(" rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
                 continue;
             }

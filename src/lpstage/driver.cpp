@@ -20,6 +20,8 @@ namespace {
 char filename[filename_length];
 
 void error_stop(Outcome outcome, std::int32_t& status) {
+    // These texts are the ones callers match, word for word: the columns
+    // message has always ended in "limit = " with no number behind it.
     switch (outcome) {
     case Outcome::too_many_rows: say(" rdmps : too many rows. "); break;
     case Outcome::too_many_columns: say(" rdmps : too many columns. limit = "); break;

@@ -1,5 +1,7 @@
 #include "lpstage/free_record.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -16,23 +18,78 @@ bool is_space(char ch) { return ch == ' ' || ch == '\t'; }
 // A record has at most 5 fields; one more is kept to tell that it has more.
 constexpr int most_fields = 6;
 
-struct Fields {
-    std::string_view field[most_fields];
-    int count = 0;  // all the line has, also past most_fields
+struct Field {
+    const char* text;
+    std::size_t length;
+    operator std::string_view() const { return {text, length}; }
+    bool operator==(std::string_view other) const { return std::string_view(*this) == other; }
 };
 
-Fields split(const char* text, std::size_t length) {
-    Fields fields;
+struct Fields {
+    Field field[most_fields];  // the first `count` are set
+    int count;                 // all the line has, also past most_fields
+};
+
+// The bytes of a word that are blanks or TABs: the high bit of each such
+// byte, exactly (no carry crosses bytes).
+std::uint64_t spaces_in(std::uint64_t word) {
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7Full, ones = 0x0101010101010101ull;
+    const std::uint64_t blank = word ^ (ones * ' '), tab = word ^ (ones * '\t');
+    const std::uint64_t blank_zero = ~(((blank & lows) + lows) | blank | lows);
+    const std::uint64_t tab_zero = ~(((tab & lows) + lows) | tab | lows);
+    return blank_zero | tab_zero;
+}
+
+// The high bits of the eight bytes gathered into the low eight bits, byte i
+// to bit i (the partial products never meet, so nothing carries).
+std::uint64_t gather(std::uint64_t highs) { return ((highs >> 7) * 0x0102040810204080ull) >> 56; }
+
+// Lines of up to 64 bytes, the usual ones: a bit per byte, set for blanks,
+// TABs and the bytes past the end; the fields are the runs of clear bits.
+void split_short(const char* text, std::size_t length, Fields& fields) {
+    std::uint64_t spaces = length < 64 ? ~std::uint64_t{0} << length : 0;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        spaces |= gather(spaces_in(word)) << i;
+    }
+    if (const std::size_t rest = length - i; rest > 0) {
+        // The last bytes, from a word that ends with the line, blanks above.
+        std::uint64_t word = 0x2020202020202020ull;
+        if (length >= 8) {
+            std::memcpy(&word, text + length - 8, 8);
+            word = word >> (8 * (8 - rest)) | 0x2020202020202020ull << (8 * rest);
+        } else {
+            std::memcpy(&word, text, length);
+        }
+        spaces |= gather(spaces_in(word)) << i;
+    }
+    std::uint64_t words = ~spaces;
+    fields.count = 0;
+    while (words) {
+        const int start = std::countr_zero(words);
+        const int run = std::countr_one(words >> start);
+        if (fields.count < most_fields)
+            fields.field[fields.count] = Field{text + start, static_cast<std::size_t>(run)};
+        ++fields.count;
+        words &= run + start >= 64 ? 0 : ~std::uint64_t{0} << (start + run);
+    }
+}
+
+void split(const char* text, std::size_t length, Fields& fields) {
+    if (length <= 64) return split_short(text, length, fields);
+    fields.count = 0;
     std::size_t i = 0;
     for (;;) {
         while (i < length && is_space(text[i])) ++i;
         if (i == length) break;
-        const std::size_t start = i;
-        while (i < length && !is_space(text[i])) ++i;
-        if (fields.count < most_fields) fields.field[fields.count] = {text + start, i - start};
+        std::size_t end = i;
+        while (end < length && !is_space(text[end])) ++end;
+        if (fields.count < most_fields) fields.field[fields.count] = Field{text + i, end - i};
         ++fields.count;
+        i = end;
     }
-    return fields;
 }
 
 bool wrong_count(int expected, int found) {
@@ -66,7 +123,8 @@ bool name(std::string_view field, Name& key) {
 // A number of any length, read with the fixed field's grammar and rounding:
 // one that fits 12 columns is read as that field, right-justified.
 bool number(std::string_view field, int position, double& value) {
-    NumberRead read;
+    NumberRead read = NumberRead::ok;
+    if (field.size() <= 12 && read_plain_number(field.data(), field.size(), value)) return true;
     if (field.size() <= 12) {
         char padded[12];
         std::memset(padded, ' ', sizeof padded);
@@ -156,7 +214,9 @@ bool read_free_record(const char* text, std::size_t length, const char* section)
     rec.name1 = rec.name2 = rec.name3 = blank_name;
     rec.value1 = rec.value2 = 0;
     if (rec.code[0] != ' ') return true;  // the keyword line that ends the section
-    const Fields f = split(text, length);
+    // Left unset but for the fields the line has: the line's cost is its fields'.
+    Fields f;  // NOLINT: filled by split
+    split(text, length, f);
     switch (section[0]) {
     case 'R': return section[1] == 'O' ? rows(f) : sets(f);  // ROWS; RHS, RANGES
     case 'C': return columns(f);

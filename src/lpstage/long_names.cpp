@@ -1,6 +1,7 @@
 #include "lpstage/long_names.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -63,11 +64,19 @@ std::string_view view_of(Name key, char bytes[8]) {
 }  // namespace
 
 bool name_key(const char* text, std::size_t length, Name& key) {
-    if (length <= 8) {
-        char field[8];
-        std::memset(field, ' ', 8);
-        std::memcpy(field, text, length);
-        key = name_of(field);
+    if (length == 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text, 8);
+        key = std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
+        return true;
+    }
+    if (length < 8) {
+        // The bytes from the top, the blanks of the padding below them.
+        key = blank_name;
+        for (std::size_t i = 0; i < length; ++i) {
+            const int shift = static_cast<int>(56 - 8 * i);
+            key = (key & ~(Name{0xFF} << shift)) | Name{static_cast<unsigned char>(text[i])} << shift;
+        }
         return true;
     }
     try {

@@ -147,6 +147,9 @@ bool grow(Table table, std::int64_t slot) {
     while (wanted < slot) wanted *= 2;
     if (wanted > last_slot) wanted = last_slot;
     const std::int64_t slots = wanted + 2;
+    // The names may move: a hash must not answer for their old place.
+    if (table == Table::rows) forget_name_hashes(lp.rowname, lp.rowname + *room + 1);
+    if (table == Table::columns) forget_name_hashes(lp.colname, lp.colname + *room + 1);
     bool grown = false;
     switch (table) {
     case Table::rows: grown = resize_rows(slots); break;
@@ -154,8 +157,6 @@ bool grow(Table table, std::int64_t slot) {
     case Table::entries: grown = resize_entries(slots); break;
     case Table::free: grown = resize(lp.ifree, slots); break;
     }
-    // The tables may have moved: a hash must not answer for their old place.
-    if (table == Table::rows || table == Table::columns) forget_name_hashes();
     if (!grown) {
         sayf(" rdmps : out of memory for %lld %s ", static_cast<long long>(slot), table_words(table));
         return false;

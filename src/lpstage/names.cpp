@@ -193,8 +193,9 @@ void sort_names(std::int32_t k, const Name* names, std::int32_t* index, Less les
 
 }  // namespace
 
-void forget_name_hashes() {
+void forget_name_hashes(const Name* first, const Name* last) {
     for (NameHash& h : hashes) {
+        if (first && (h.names < first || h.names > last)) continue;
         h.names = nullptr;
         h.index = nullptr;
         h.k = -1;

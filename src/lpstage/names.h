@@ -19,9 +19,10 @@ void SORT(std::int32_t k, const Name* names, std::int32_t* index);
 void SEARCH(Name key, const Name* names, const std::int32_t* index, std::int32_t lo, std::int32_t hi,
             std::int32_t& result);
 
-// Drops every name index's hash: its table was moved or is read anew. A
-// search through the index still answers, by binary search.
-void forget_name_hashes();
+// Drops the hashes of the name indexes over names[first..last] (all, for
+// nullptr): their table is about to move or is read anew. A search through
+// such an index still answers, by binary search.
+void forget_name_hashes(const Name* first = nullptr, const Name* last = nullptr);
 
 // The three lookups of a reading, over the indexes the store holds; each
 // answers 0 when the name is not there.

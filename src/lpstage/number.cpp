@@ -29,22 +29,20 @@ long magnitude(const char* mantissa, std::size_t length, long exponent) {
     return 0;
 }
 
-// Powers of ten that doubles hold exactly.
-constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // The common shape: [sign] digits with at most one point, right-justified,
 // blanks only before it. Read in one pass with the full reading's arithmetic,
 // so the value is the same; any other field is left to the full reading.
 bool read_plain(const char* field, double& value) {
     int i = 0;
-    while (i < 12 && field[i] == ' ') ++i;
-    if (i == 12) return false;
+    constexpr int end = 12;
+    while (i < end && field[i] == ' ') ++i;
+    if (i == end) return false;
     const bool negative = field[i] == '-';
     if (negative || field[i] == '+') ++i;
     std::uint64_t mantissa = 0;  // at most 12 digits: exact
     int digits = 0, fraction_digits = -1;  // -1: no point yet
-    for (; i < 12; ++i) {
+    for (; i < end; ++i) {
         const char ch = field[i];
         if (is_digit(ch)) {
             mantissa = mantissa * 10 + static_cast<std::uint64_t>(ch - '0');

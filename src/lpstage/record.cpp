@@ -271,8 +271,10 @@ bool free_format_found() { return free_found; }
 const char* input_file_name() { return input_name.c_str(); }
 
 bool next_record(const char* section) {
+    // A free-format record is read where it stands, as long as it is.
+    const std::size_t needed = form == Format::free ? 1 : record_columns;
     do {
-        if (!fetch_line(record_columns)) {
+        if (!fetch_line(needed)) {
             if (!failed)
                 sayf(" rdmps : end of file %s after line %ld inside the %s section ", input_name.c_str(),
                      line_number, section);

@@ -69,6 +69,7 @@ Outcome read_rows() {
             lp.rowtype[lp.m] = row_E;
             break;
         default:
+            // As callers know it: no blanks around it, unlike the other messages.
             say("data for row must start with N,G,L, or E");
             return Outcome::error;
         }

@@ -19,6 +19,7 @@ std::int32_t status;
 }  // namespace
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+    // Word for word what callers have always matched, "arguments" included.
     if (nrhs != 1) mexErrMsgTxt("lpstage requires 1 input arguments");
     if (nlhs != 1) mexErrMsgTxt("lpstage requires 1 output argument");
     // The element count; an absurd one is capped here and refused by the fetch.
