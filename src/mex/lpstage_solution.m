@@ -52,10 +52,10 @@ kind = lp.colkind(:);
 structural = kind ~= 0;
 % +1 for a column that is the file's column itself (or a MARKER line's),
 % -1 for the split column, which counts against the column it splits.
-sign = ones(n, 1);
-sign(kind == 2) = -1;
+weight = ones(n, 1);
+weight(kind == 2) = -1;
 k = numel(lp.colnames);
-sol.x = accumarray(lp.colorigin(structural), sign(structural) .* x(structural), [k 1]);
+sol.x = accumarray(lp.colorigin(structural), weight(structural) .* x(structural), [k 1]);
 sol.activity = full(lp.A(:, structural) * x(structural));
 sol.objective = lp.objsense * (lp.c' * x);
 end
