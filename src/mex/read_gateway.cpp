@@ -108,6 +108,9 @@ void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
 
     const bool finished = lpstage::read_file(path.c_str(), options);
     Array* lp = finished ? result(options.names) : mexapi::create_full(0, 0);
+    // The struct holds its own copy: the store's memory goes back now, not at
+    // the next reading.
+    lpstage::release_tables();
     if (finished) lpstage::say(" lpstage done ");
     lpstage::say(finished ? "STATUS = 0" : "STATUS NONZERO");
     plhs[0] = scalar(finished ? 0 : -1);
