@@ -1,5 +1,8 @@
 // libFuzzer target: a whole reading of arbitrary bytes as the input file,
-// through the entry every host calls, the result written to a scratch folder.
+// through the entry every host calls, the result written to a scratch folder;
+// then the extended reading of the same bytes, in its automatic form (which
+// must write the same bytes wherever the root call wrote a file) and forced
+// to free format.
 
 #include <unistd.h>
 
@@ -7,8 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "lpstage/extended.h"
 #include "standalone/host.h"
 
 namespace {
@@ -20,12 +26,20 @@ std::string scratch_root() {
     return root;
 }
 
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::string root = scratch_root();
     static host::mxArray* argument = host::make_text(root);
-    if (FILE* input = std::fopen((root + "/tmp/in.mps").c_str(), "wb")) {
+    const std::string input_name = root + "/tmp/in.mps", root_result = root + "/tmp/default.mat";
+    const std::string extended_result = root + "/extended.mat";
+    std::filesystem::remove(root_result);
+    if (FILE* input = std::fopen(input_name.c_str(), "wb")) {
         std::fwrite(data, 1, size, input);
         std::fclose(input);
     }
@@ -36,7 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::mexFunction(1, outputs, 1, inputs);
     const double status = host::scalar_value(outputs[0]);
     host::mxFreeMatrix(outputs[0]);
-    host::console_capture = nullptr;
     if (status != 0 && status != -1) std::abort();
+
+    lpstage::ReadOptions options;
+    options.names = true;
+    const bool read = lpstage::read_file(input_name.c_str(), options);
+    if (status == 0) {
+        // Every file the root call stages, the extended reading stages alike.
+        if (!read || !lpstage::write_mat(extended_result.c_str(), false)) std::abort();
+        if (bytes_of(extended_result) != bytes_of(root_result)) std::abort();
+    }
+    if (read) (void)lpstage::way_back();
+    options.format = lpstage::Format::free;
+    if (lpstage::read_file(input_name.c_str(), options)) (void)lpstage::write_mat(extended_result.c_str(), true);
+    lpstage::release_tables();
+    host::console_capture = nullptr;
     return 0;
 }
