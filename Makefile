@@ -1,5 +1,5 @@
-# The two commands: `make demo` and `make test`. Each installs what it needs
-# first (scripts/install-deps.sh); the builds are CMake's presets
+# Each target installs the Debian packages it needs first
+# (scripts/install-deps.sh); the builds are CMake's presets
 # (CMakePresets.json): build, build-asan and build-fuzz.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 PYTHON ?= /usr/bin/python3
@@ -7,8 +7,10 @@ export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
 # The fuzz build's test runs for this long.
 export FUZZ_SECONDS ?= 60
+# Where make install puts the command, the Octave module and lpstage.py.
+PREFIX ?= /usr/local
 
-.PHONY: all build demo check test sanitize fuzz package bench clean
+.PHONY: all build demo install check test sanitize fuzz package bench clean
 
 all: build
 
@@ -21,10 +23,16 @@ demo: build
 	build/lpstage examples/afiro
 	@$(PYTHON) scripts/summary.py examples/afiro/tmp/default.mat
 
+# The demo's build installed under PREFIX: bin/lpstage,
+# share/lpstage/octave/ and lpstage.py where Debian's python3 finds it.
+install: build
+	cmake -S . -B build -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	cmake --install build
+
 # The unit, Octave, package and end-to-end tests of the release build, with
 # no fuzzing and no sanitizers.
 check:
-	@scripts/install-deps.sh test
+	@scripts/install-deps.sh check
 	cmake --workflow --preset release
 
 # Everything: the fuzzer for a while, the whole suite under the sanitizers,
@@ -32,11 +40,11 @@ check:
 test: fuzz sanitize check
 
 sanitize:
-	@scripts/install-deps.sh test
+	@scripts/install-deps.sh check
 	cmake --workflow --preset asan
 
 fuzz:
-	@scripts/install-deps.sh test
+	@scripts/install-deps.sh fuzz
 	cmake --workflow --preset fuzz
 
 # The Octave package build/lpstage-VERSION.tar.gz, for `pkg install`.
@@ -44,12 +52,12 @@ package: build
 	cmake --build --preset demo --target octave_package
 
 # Times the whole job against CoinMpsIO and GLPK merely reading the same
-# files, and puts the table into README.md.
+# files, and puts the table into docs/performance.md.
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
 	cmake --build --preset release --target lpstage lpstage_mex bench_peers
-	$(PYTHON) bench/run.py build --readme README.md
+	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:
 	rm -rf build build-asan build-fuzz

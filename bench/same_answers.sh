@@ -4,7 +4,7 @@
 # the proof that a change for speed changed no answer.
 #   same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
 # OLD_COMMAND and NEW_COMMAND are the two lpstage commands (for example
-# /work/baseline/lpstage build/lpstage), not their build folders.
+# old/lpstage build/lpstage), not their build folders.
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE..."
 [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }

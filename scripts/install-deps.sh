@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a make target needs that are missing; safe to
-# run again. As root it runs apt-get; otherwise it prints the command to run.
+# Installs the Debian packages a make target needs that are missing, without
+# the packages they only recommend; safe to run again. As root it runs
+# apt-get; otherwise it prints the command to run.
 #   install-deps.sh demo     build the command and the Octave module, run the demo
-#   install-deps.sh test     also everything the tests use (GoogleTest, clang, scipy)
-#   install-deps.sh bench    also the readers the benchmark compares with
+#   install-deps.sh check    also what make check's tests use (GoogleTest, Octave)
+#   install-deps.sh fuzz     the demo's and clang 14 with its fuzzer and sanitizer runtimes
+#   install-deps.sh test     check and fuzz together (make test)
+#   install-deps.sh bench    the demo's and the readers the benchmark compares with
 #   install-deps.sh --dry-run TARGET   only print what would be installed
 set -euo pipefail
 
@@ -15,16 +18,21 @@ target=${1:-test}
 # (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
 # The demo's summary reads the MAT-file with scipy.
 demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy)
-# The tests: GoogleTest; clang with its sanitizer and libFuzzer runtimes
-# (libclang-rt-14-dev, which clang-14 only recommends); Octave itself.
-test=(libgtest-dev clang-14 libclang-rt-14-dev octave python3-numpy)
+# make check: GoogleTest, Octave itself, NumPy, and the bzip2 command that
+# makes the compressed test inputs (no package above depends on it).
+check=(libgtest-dev octave python3-numpy bzip2)
+# The fuzz build: clang with its libFuzzer and sanitizer runtimes
+# (libclang-rt-14-dev, which clang-14 only recommends); bzip2 for its seeds.
+fuzz=(clang-14 libclang-rt-14-dev bzip2)
 bench=(coinor-libcoinutils-dev libglpk-dev)
 
 case $target in
   demo) packages=("${demo[@]}") ;;
-  test) packages=("${demo[@]}" "${test[@]}") ;;
+  check) packages=("${demo[@]}" "${check[@]}") ;;
+  fuzz) packages=("${demo[@]}" "${fuzz[@]}") ;;
+  test) packages=("${demo[@]}" "${check[@]}" "${fuzz[@]}") ;;
   bench) packages=("${demo[@]}" "${bench[@]}") ;;
-  *) echo "usage: install-deps.sh [--dry-run] demo|test|bench" >&2; exit 2 ;;
+  *) echo "usage: install-deps.sh [--dry-run] demo|check|fuzz|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -33,18 +41,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 if $dry_run; then
-  echo "would install: ${missing[*]}"
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "nothing to install for $target"
+  else
+    echo "would install: ${missing[*]}"
+  fi
   exit 0
 fi
+[ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "lpstage needs these Debian packages; please run:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update
-apt-get install -y "${missing[@]}"
+apt-get install -y --no-install-recommends "${missing[@]}"

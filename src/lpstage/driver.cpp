@@ -7,6 +7,7 @@
 
 #include "lpstage/console.h"
 #include "lpstage/extended.h"
+#include "lpstage/input.h"
 #include "lpstage/long_names.h"
 #include "lpstage/lpstage.h"
 #include "lpstage/model.h"
@@ -123,8 +124,13 @@ bool read_file(const char* path, const ReadOptions& options) {
         }
         std::int32_t status = 0;
         error_stop(outcome, status);
-        // A fixed reading that met a free-format record starts over.
+        // A fixed reading that met a free-format record starts over, where
+        // the file can be read again.
         if (form != Format::automatic || !free_format_found()) break;
+        if (!input_is_regular()) {
+            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ", path);
+            break;
+        }
         form = Format::free;
     }
     release_tables();

@@ -165,6 +165,7 @@ void read_head() {
 // Who is told how far the reading has come, and the file's size.
 void (*progress)(std::uint64_t done, std::uint64_t total) = nullptr;
 std::uint64_t file_size = 0;
+bool regular = false;  // a file that can be read again from its start
 
 void tell_progress() {
     if (!progress || input < 0) return;
@@ -173,6 +174,8 @@ void tell_progress() {
 }
 
 }  // namespace
+
+bool input_is_regular() { return regular; }
 
 void report_progress(void (*report)(std::uint64_t done, std::uint64_t total)) { progress = report; }
 
@@ -189,7 +192,8 @@ bool open_blocks(const char* name, const char*& why) {
         close_blocks();
         return false;
     }
-    file_size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    regular = S_ISREG(st.st_mode);
+    file_size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
     read_head();
     decompress::Format format;
     compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);

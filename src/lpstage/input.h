@@ -25,6 +25,10 @@ BlockRead next_block(const char*& data, std::size_t& size, const char*& why);
 // as next_block does.
 BlockRead finish_blocks(const char*& why);
 
+// Whether the file last opened is a regular file, which can be read again
+// from its start (a pipe or a FIFO cannot).
+bool input_is_regular();
+
 // Calls report(done, total) before each block the reading takes: the file's
 // bytes read so far (for compressed input, the compressed ones) and its size
 // (0 when unknown). nullptr: no reports.

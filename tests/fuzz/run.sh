@@ -19,6 +19,7 @@ for fixture in netlib/afiro.mps bad/no_endata.mps; do
 done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$work"
+echo "fuzzing the reading for ${seconds} s (FUZZ_SECONDS sets another time); its log: $work/fuzz.log"
 "$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1 \
   -dict="$here/mps.dict" corpus seeds > fuzz.log 2>&1
 rc=$?

@@ -20,12 +20,6 @@ function s = staged(root)
   evalc('s = lpstage(root);');
 end
 
-function root = scratch_root(mps_file)
-  root = tempname();
-  mkdir(root); mkdir([root '/tmp']);
-  if nargin > 0, copyfile(mps_file, [root '/tmp/in.mps']); end
-end
-
 afiro = [fixtures '/netlib/afiro.mps'];
 root = scratch_root(afiro);
 
@@ -46,8 +40,7 @@ check(strcmp(trail, [' NAME done  ROWS done  COLUMNS done  RHS done  RANGES done
 
 % A root of exactly 100 characters.
 long_root = [tempname() '/'];
-long_root = [long_root repmat('r', 1, 100 - numel(long_root))];
-mkdir(long_root); mkdir([long_root '/tmp']); copyfile(afiro, [long_root '/tmp/in.mps']);
+long_root = scratch_root(afiro, [long_root repmat('r', 1, 100 - numel(long_root))]);
 check(numel(long_root) == 100 && staged(long_root) == 0 && exist([long_root '/tmp/default.mat'], 'file'), ...
       '100 characters');
 
@@ -75,8 +68,7 @@ check(staged(root) == 0 && isequal(file_bytes([root '/tmp/default.mat']), file_b
       'after clear lpstage');
 
 % A root with blanks and non-ASCII bytes.
-odd = [tempname() ' ä b'];
-mkdir(odd); mkdir([odd '/tmp']); copyfile(afiro, [odd '/tmp/in.mps']);
+odd = scratch_root(afiro, [tempname() ' ä b']);
 check(staged(odd) == 0 && exist([odd '/tmp/default.mat'], 'file'), 'a root with blanks and non-ASCII bytes');
 
 % An empty argument reads "/tmp/in.mps" (unless someone left one there).

@@ -39,12 +39,10 @@ for k = 2:numel(lines)
   source = sprintf('%s/%s.mps.gz', data, problem);
   if ~exist(source, 'file'), source = sprintf('%s/%s.mps', data, problem); end
   if ~exist(source, 'file'), continue; end
-  root = sprintf('%s/octave/%s', work, problem);
-  alone = sprintf('%s/command/%s', work, problem);
-  mkdir([root '/tmp']); mkdir([alone '/tmp']);
   % The module reads the file as it is stored; the command reads its text
   % (which the Python check reads too), and must write the same bytes.
-  copyfile(source, [root '/tmp/in.mps']);
+  root = scratch_root(source, sprintf('%s/octave/%s', work, problem));
+  alone = scratch_root('', sprintf('%s/command/%s', work, problem));
   system(sprintf('gzip -dcf %s > %s/tmp/in.mps', source, alone));
 
   trail = evalc('s = lpstage(root);');

@@ -4,10 +4,9 @@ fixtures = getenv('LPSTAGE_FIXTURES');
 % Every scratch folder of this test lies in one, removed at the end.
 work = tempname(); mkdir(work); setenv('TMPDIR', work);
 
-root = tempname(); mkdir(root); mkdir([root '/tmp']);
-clean = tempname(); mkdir(clean); mkdir([clean '/tmp']);
 afiro = [fixtures '/netlib/afiro.mps'];
-copyfile(afiro, [clean '/tmp/in.mps']);
+root = scratch_root();
+clean = scratch_root(afiro);
 evalc('s = lpstage(clean);');
 reference = file_bytes([clean '/tmp/default.mat']);
 

@@ -56,28 +56,6 @@ std::string gunzip_file(const std::string& path) {
     return text;
 }
 
-struct Staged {
-    std::string trail;  // the input's path replaced by F
-    int status;
-    std::string mat;    // empty when none was written
-};
-
-// The text with every `from` replaced by `to`.
-std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    std::string out;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size())
-        out.append(text, start, at - start).append(to);
-    return out.append(text, start);
-}
-
-Staged stage_bytes(const std::string& bytes) {
-    TempRoot dir;
-    dir.write_input(bytes);
-    Call call = stage(dir.root);
-    return {replaced(call.trail, dir.input(), "F"), call.status, exists(dir.output()) ? read_file(dir.output()) : ""};
-}
-
 // A name: a letter and a number.
 std::string named(char letter, int number) {
     std::string name(1, letter);
@@ -107,7 +85,7 @@ TEST(CompressedInput, StagesExactlyAsItsText) {
     }
     ASSERT_GT(texts.size(), 10u);
     for (const auto& [name, text] : texts) {
-        const Staged plain = stage_bytes(text);
+        const Staged plain = stage_text(text);
         const struct {
             const char* how;
             std::string bytes;
@@ -119,7 +97,7 @@ TEST(CompressedInput, StagesExactlyAsItsText) {
             {"gzip and trailing bytes", gzip(text) + "trailing"},
         };
         for (const auto& form : forms) {
-            const Staged packed = stage_bytes(form.bytes);
+            const Staged packed = stage_text(form.bytes);
             EXPECT_EQ(packed.trail, plain.trail) << name << " as " << form.how;
             EXPECT_EQ(packed.status, plain.status) << name << " as " << form.how;
             EXPECT_TRUE(packed.mat == plain.mat) << name << " as " << form.how << ": the MAT-files differ";
@@ -131,7 +109,7 @@ TEST(CompressedInput, OnlyTheMagicBytesMakeAFileCompressed) {
     // Text that merely begins like a bzip2 header, without its block size
     // digit, is text: the line is skipped on the way to NAME.
     const std::string text = "BZh is no header\n" + mps(line(" N", "COST"), line("", "X", "COST", "1"));
-    const Staged staged = stage_bytes(text);
+    const Staged staged = stage_text(text);
     EXPECT_EQ(staged.status, 0) << staged.trail;
     EXPECT_EQ(staged.trail.rfind(" Did not find expected word  NAME done ", 0), 0u) << staged.trail;
 }

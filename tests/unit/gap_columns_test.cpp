@@ -46,20 +46,6 @@ struct Records {
     }
 };
 
-struct Staged {
-    Call call;  // the trail with the input's path written as F
-    std::string mat;  // empty when none was written
-};
-
-Staged stage_text(const std::string& text) {
-    TempRoot dir;
-    dir.write_input(text);
-    Call call = stage(dir.root);
-    for (std::size_t at; (at = call.trail.find(dir.input())) != std::string::npos;)
-        call.trail = call.trail.substr(0, at) + "F" + call.trail.substr(at + dir.input().size());
-    return {call, exists(dir.output()) ? read_file(dir.output()) : ""};
-}
-
 std::string gap_message(int line_number, const std::string& columns) {
     return " rdmps : line " + std::to_string(line_number) + " of {file} : " + columns +
            " must be blank in fixed-format MPS (is this free-format MPS?) STATUS NONZERO";
@@ -86,7 +72,7 @@ TEST(GapColumns, TextInAnyGapOfAnySectionStops) {
 
 TEST(GapColumns, LinesThatAreNoDataRecordsMayHoldAnything) {
     const Staged clean = stage_text(Records{}.text());
-    ASSERT_EQ(clean.call.status, 0) << clean.call.trail;
+    ASSERT_EQ(clean.status, 0) << clean.trail;
     // Text behind column 61 of a record of each section.
     Records records;
     for (std::string* record : {&records.rows, &records.columns, &records.rhs, &records.ranges, &records.bounds})
@@ -104,7 +90,7 @@ TEST(GapColumns, LinesThatAreNoDataRecordsMayHoldAnything) {
         if (word != "ROWS") text.insert(at, "*" + in_gaps + "\n");
     }
     const Staged staged = stage_text(text);
-    EXPECT_EQ(staged.call.trail, " Did not find expected word " + clean.call.trail);
+    EXPECT_EQ(staged.trail, " Did not find expected word " + clean.trail);
     EXPECT_TRUE(staged.mat == clean.mat) << "the MAT-files differ";
 }
 

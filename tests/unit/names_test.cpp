@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "lpstage/names.h"
-#include "standalone/host.h"
+#include "support.h"
 
 using lpstage::Name;
 using lpstage::name_of;
+using testing_support::console_of;
 
 namespace {
 
@@ -60,12 +61,9 @@ std::int32_t search(Name key, const std::vector<Name>& names, const std::vector<
 }
 
 std::string sorted_messages(const std::vector<Name>& names, std::vector<std::int32_t>& index) {
-    std::string trail;
-    host::console_capture = &trail;
     index.assign(names.size(), 0);
-    lpstage::SORT(static_cast<std::int32_t>(names.size()) - 1, names.data(), index.data());
-    host::console_capture = nullptr;
-    return trail;
+    return console_of(
+        [&] { lpstage::SORT(static_cast<std::int32_t>(names.size()) - 1, names.data(), index.data()); });
 }
 
 // "R" and the number, blank-padded to 8 characters.

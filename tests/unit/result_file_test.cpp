@@ -63,6 +63,7 @@ TEST(ResultFile, HoldsTheEightVariablesInOrder) {
     EXPECT_EQ(a.rows, 3u);
     EXPECT_EQ(a.cols, 6u);
     EXPECT_EQ(a.jc, (std::vector<std::uint32_t>{0, 1, 2, 4, 5, 5, 7}));
+    EXPECT_EQ(a.nzmax, 7u);
     EXPECT_EQ(a.ir, (std::vector<std::uint32_t>{0, 2, 0, 2, 1, 0, 2}));
     const std::vector<double> values = {-1, 1, -1e-300, 2, 4, 1e-300, -2};
     ASSERT_EQ(a.values.size(), values.size());
@@ -94,7 +95,11 @@ TEST(ResultFile, WritesEmptyShapesOfTheRightSize) {
     EXPECT_EQ(a.rows, 0u);
     EXPECT_EQ(a.cols, 2u);
     EXPECT_EQ(a.jc, (std::vector<std::uint32_t>{0, 0, 0}));
-    EXPECT_TRUE(a.ir.empty());
+    // MATLAB refuses a sparse array with room for no entry: room for one,
+    // row 0 and value 0, which no column start reaches.
+    EXPECT_EQ(a.nzmax, 1u);
+    EXPECT_EQ(a.ir, (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(a.values, (std::vector<double>{0}));
     EXPECT_EQ(var(vars, "b").rows, 0u);
     EXPECT_EQ(var(vars, "b").cols, 1u);
     EXPECT_EQ(var(vars, "ifree").rows, 0u);

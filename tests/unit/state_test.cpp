@@ -38,10 +38,9 @@ std::vector<BadCase> bad_cases() {
 }
 
 std::string reference_afiro() {
-    TempRoot clean;
-    clean.write_input(read_file(fixtures + "/netlib/afiro.mps"));
-    EXPECT_EQ(stage(clean.root).status, 0);
-    return read_file(clean.output());
+    const Staged clean = stage_text(read_file(fixtures + "/netlib/afiro.mps"));
+    EXPECT_EQ(clean.status, 0) << clean.trail;
+    return clean.mat;
 }
 
 TEST(State, EveryStopLeavesTheEarlierResultAndTheNextReadingClean) {
@@ -131,9 +130,9 @@ TEST(EdgeInput, NulBytesAreCharactersOfTheirNames) {
     EXPECT_EQ(var(vars, "A").values, std::vector<double>{4});
 }
 
-TEST(EdgeInput, AFullDiskIsAFailedWriteThatKeepsTheEarlierFile) {
-    // The child may write 64 KiB per file at most: the result of boeing1 is
-    // larger, so its write fails like one on a full disk.
+TEST(EdgeInput, AResultOverTheFileSizeLimitIsAFailedWriteThatKeepsTheEarlierFile) {
+    // The child may write 64 KiB per file at most (RLIMIT_FSIZE, SIGXFSZ
+    // ignored): the result of boeing1 is larger, so its write is refused.
     TempRoot dir;
     dir.write_input(read_file(fixtures + "/netlib/afiro.mps"));
     ASSERT_EQ(stage(dir.root).status, 0);

@@ -83,6 +83,29 @@ Call stage(const std::string& root, int nlhs, int nrhs) {
     return call;
 }
 
+std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(from, start)) != std::string::npos; start = at + from.size())
+        out.append(text, start, at - start).append(to);
+    return out.append(text, start);
+}
+
+std::string console_of(const std::function<void()>& print) {
+    std::string trail;
+    host::console_capture = &trail;
+    print();
+    host::console_capture = nullptr;
+    return trail;
+}
+
+Staged stage_text(const std::string& bytes) {
+    TempRoot dir;
+    dir.write_input(bytes);
+    const Call call = stage(dir.root);
+    return {replaced(call.trail, dir.input(), "F"), call.status, exists(dir.output()) ? read_file(dir.output()) : ""};
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -160,10 +183,9 @@ std::vector<MatVar> read_mat(const std::string& path) {
             out.ir = in.numbers<std::uint32_t>(6, "row indices");
             out.jc = in.numbers<std::uint32_t>(6, "column starts");
             out.values = in.numbers<double>(9, "values");
-            if (out.ir.size() != flags[1] || out.values.size() != flags[1]) in.bad("nzmax");
-            const std::uint32_t nnz = out.jc.empty() ? 0 : out.jc.back();
-            out.ir.resize(nnz);
-            out.values.resize(nnz);
+            out.nzmax = flags[1];
+            if (out.ir.size() != out.nzmax || out.values.size() != out.nzmax) in.bad("nzmax");
+            if (out.jc.size() != out.cols + 1 || out.jc.back() > out.nzmax) in.bad("column starts");
         } else if (array_class == 4) {
             out.text = true;
             out.chars = in.numbers<std::uint16_t>(4, "characters");

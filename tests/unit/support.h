@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,20 @@ struct Call {
 // s = lpstage(root), with the given numbers of inputs and outputs.
 Call stage(const std::string& root, int nlhs = 1, int nrhs = 1);
 
+// One reading of `bytes` as the input of a root of its own.
+struct Staged {
+    std::string trail;  // everything the module printed, the input's path written as F
+    int status = 99;    // the output value, 0 or -1
+    std::string mat;    // the result file's bytes; empty when none was written
+};
+Staged stage_text(const std::string& bytes);
+
+// What `print` writes on the module's console.
+std::string console_of(const std::function<void()>& print);
+
+// The text with every `from` replaced by `to`.
+std::string replaced(const std::string& text, const std::string& from, const std::string& to);
+
 // The progress messages of a successful reading.
 extern const std::string success_trail;
 
@@ -60,8 +75,9 @@ struct MatVar {
     bool sparse = false;
     bool text = false;
     std::size_t rows = 0, cols = 0;
-    std::vector<double> values;          // full: all; sparse: the entries
-    std::vector<std::uint32_t> ir, jc;   // sparse only
+    std::vector<double> values;          // full: all; sparse: nzmax of them, the entries first
+    std::vector<std::uint32_t> ir, jc;   // sparse only; ir holds nzmax row indices
+    std::uint32_t nzmax = 0;             // sparse only: the room the array flags give
     std::vector<std::uint16_t> chars;    // text only
 };
 
