@@ -51,9 +51,10 @@ for module = {'lpstage', 'lpstage_readmex'}
     end
     setenv('CXXFLAGS', old_flags);
   else
-    % MATLAB: the separate-complex API with 64-bit sizes.
+    % MATLAB: the separate-complex API with 64-bit sizes; libut tells of a
+    % pending Ctrl-C.
     mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], include, '-outdir', outdir, ...
-        '-output', module{1}, entry, sources{:}, libs{:});
+        '-output', module{1}, entry, sources{:}, libs{:}, '-lut');
   end
 end
 

@@ -43,15 +43,26 @@ solution(lp, x) maps a solution x of the equality form back to the file's
 variables and rows.
 
 read() runs the standalone command as `lpstage --mps FILE --out MAT --format
-F [--names]`, which reads the file where it is and writes MAT, a file in a
-temporary folder of read()'s own, removed once loaded. The command is
+F [--names]`; MAT is
+a file in a private temporary folder of read()'s own (in TMPDIR, or /tmp
+when that cannot take it), removed once loaded. The command is
 LPSTAGE_COMMAND when set, else lpstage on PATH, else PREFIX/bin/lpstage of
 the installation this file belongs to (PREFIX/lib/python3.X/dist-packages or
 PREFIX/share/lpstage/python).
+
+Errors: FileNotFoundError, PermissionError, IsADirectoryError or another
+OSError when the file cannot be read (a FIFO, a device or a socket is not a
+file to read: OSError, and it is never opened); ValueError for a path with a
+NUL character, an unknown format or names other than True or False;
+StagingError when the reading stops on the file's content;
+CommandNotFoundError when there is no lpstage command to run; RuntimeError
+for any other failure of the command or of the temporary folder.
 """
+import errno
 import os
 import pathlib
 import shutil
+import stat
 import subprocess
 import tempfile
 
@@ -59,17 +70,28 @@ import numpy as np
 import scipy.io
 import scipy.sparse
 
-__all__ = ["read", "solution", "StagingError"]
+__all__ = ["read", "solution", "StagingError", "CommandNotFoundError"]
 
 FORMATS = ("auto", "fixed", "free")
 
+# How much of the command's console read() keeps: its end, where the reason
+# for a stop is.
+CONSOLE_KEPT = 64 * 1024
+
+
 class StagingError(Exception):
-    """The reading stopped: console holds the command's messages, which say why."""
+    """The reading stopped: console holds the end of the command's messages,
+    which says why (at most the last 64 KiB of them)."""
 
     def __init__(self, path, console):
         self.path = path
         self.console = console
         super().__init__(f"lpstage stopped reading {path}:\n{console}")
+
+
+class CommandNotFoundError(RuntimeError):
+    """No lpstage command could be run: set LPSTAGE_COMMAND to its path, put
+    it on PATH, or install lpstage (cmake --install)."""
 
 
 def find_command():
@@ -85,39 +107,30 @@ def find_command():
         installed = parents[3] / "bin" / "lpstage"
         if os.access(installed, os.X_OK):
             return str(installed)
-    raise FileNotFoundError("no lpstage command: set LPSTAGE_COMMAND or put lpstage on PATH")
+    raise CommandNotFoundError("no lpstage command: set LPSTAGE_COMMAND to its path, put lpstage on PATH, "
+                               "or install lpstage (cmake --install)")
+
+
+def command_line(command, path, mat, format, names):
+    """The command that stages the file at path as the MAT-file mat."""
+    return [command, "--mps", path, "--out", mat, "--format", format] + (["--names"] if names else [])
 
 
 def read(path, format="auto", names=False):
-    """The LP of the MPS file at path, as a dict (see the module's help).
-
-    format: "auto", "fixed" or "free"; names: True adds the file's names and
-    the way back (rownames, colnames, objname, objsense, colkind, colorigin,
-    intcols).
-
-    Raises FileNotFoundError (or another OSError) when path cannot be read,
-    StagingError when the reading stops on the file's content, and
-    ValueError for an unknown format.
-    """
+    """The LP of the MPS file at path, as a dict (see the module's help for
+    the dict and the errors). format: "auto", "fixed" or "free"; names: True
+    adds the file's names and the way back (rownames, colnames, objname,
+    objsense, colkind, colorigin, intcols)."""
     path = os.fspath(path)
     if format not in FORMATS:
-        raise ValueError(f"format must be one of {', '.join(FORMATS)}, not {format!r}")
+        raise ValueError(f"lpstage.read: format must be one of {', '.join(FORMATS)}, not {format!r}")
     if not isinstance(names, bool):
-        raise ValueError(f"names must be True or False, not {names!r}")
-    with open(path, "rb"):  # a missing or unreadable file is told as such
-        pass
+        raise ValueError(f"lpstage.read: names must be True or False, not {names!r}")
+    absolute = checked_input(path)
     command = find_command()
-    with tempfile.TemporaryDirectory(prefix="lpstage-") as work:
+    with result_folder() as work:
         mat = os.path.join(work, "lp.mat")
-        arguments = [command, "--mps", os.path.abspath(path), "--out", mat, "--format", format]
-        if names:
-            arguments.append("--names")
-        done = subprocess.run(arguments, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        console = done.stdout.decode("latin-1")
-        if done.returncode == 1:
-            raise StagingError(path, console)
-        if done.returncode != 0:
-            raise RuntimeError(f"{command} --mps {path} failed with exit status {done.returncode}:\n{console}")
+        run(command_line(command, absolute, mat, format, names), path, work)
         data = scipy.io.loadmat(mat, uint16_codec="latin1", chars_as_strings=False)
     return lp_of(data, names)
 
@@ -126,7 +139,7 @@ def lp_of(data, names):
     """The dict of read() from the variables of the MAT-file, as loadmat gives them."""
     vector = lambda name: np.asarray(data[name], dtype=float).ravel()
     lp = {
-        "NAME": text_bytes(data["NAME"])[0],
+        "NAME": text_bytes(data["NAME"]),
         "BIG": float(data["BIG"][0, 0]),
         "A": scipy.sparse.csc_matrix(data["A"]),
         "b": vector("b"),
@@ -136,21 +149,92 @@ def lp_of(data, names):
         "ifree": vector("ifree"),
     }
     if names:
-        lp["rownames"] = [name_of(row) for row in text_bytes(data["rownames"])]
-        lp["colnames"] = [name_of(row) for row in text_bytes(data["colnames"])]
-        lp["objname"] = name_of(text_bytes(data["objname"])[0])
+        lp["rownames"] = [name_of(row) for row in text_rows(data["rownames"])]
+        lp["colnames"] = [name_of(row) for row in text_rows(data["colnames"])]
+        lp["objname"] = name_of(text_bytes(data["objname"]))
         lp["objsense"] = float(data["objsense"][0, 0])
         for name in ("colkind", "colorigin", "intcols"):
             lp[name] = vector(name)
     return lp
 
 
-def text_bytes(chars):
-    """The rows of a char matrix as loadmat gives it (one character per byte's code)."""
-    chars = np.asarray(chars)
-    if chars.ndim < 2:  # an empty matrix
-        chars = chars.reshape(0, 0) if chars.size == 0 else chars.reshape(1, -1)
-    return ["".join(row).encode("latin-1") for row in chars]
+def checked_input(path):
+    """path made absolute, once it is known to name a readable regular file;
+    the file itself is not opened (opening a FIFO would take what its writer
+    writes, and closing it could end the writer)."""
+    if ("\0" if isinstance(path, str) else b"\0") in path:
+        raise ValueError(f"lpstage.read: the path {path!r} holds a NUL character")
+    mode = os.stat(path).st_mode
+    if stat.S_ISDIR(mode):
+        raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), path)
+    if not stat.S_ISREG(mode):
+        kind = "a FIFO" if stat.S_ISFIFO(mode) else "a socket" if stat.S_ISSOCK(mode) else "a device"
+        raise OSError(errno.EINVAL, f"it is {kind}, not a file to read", path)
+    if not os.access(path, os.R_OK):
+        raise PermissionError(errno.EACCES, os.strerror(errno.EACCES), path)
+    return os.path.abspath(path)
+
+
+def result_folder():
+    """A private (0700) temporary folder, in TMPDIR or else in /tmp."""
+    try:
+        return tempfile.TemporaryDirectory(prefix="lpstage-")
+    except OSError as error:
+        first = error
+    try:
+        return tempfile.TemporaryDirectory(prefix="lpstage-", dir="/tmp")
+    except OSError:
+        raise RuntimeError(f"lpstage.read: cannot make a temporary folder for the result in "
+                           f"{tempfile.gettempdir()} nor in /tmp: {first.strerror}") from first
+
+
+def run(args, path, work):
+    """Runs the command, keeping the last CONSOLE_KEPT bytes of its console;
+    raises StagingError on a stopped reading, RuntimeError on another failure.
+    The command's own temporary files go into work."""
+    env = dict(os.environ, TMPDIR=work)
+    try:
+        process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, bufsize=0, env=env)
+    except (FileNotFoundError, PermissionError) as error:
+        raise CommandNotFoundError(f"cannot run the lpstage command {args[0]}: {error.strerror}; set "
+                                   "LPSTAGE_COMMAND to its path, put lpstage on PATH, or install lpstage") from error
+    kept = bytearray()
+    dropped = 0
+    try:
+        with process.stdout:
+            while chunk := process.stdout.read(CONSOLE_KEPT):
+                kept += chunk
+                if len(kept) > CONSOLE_KEPT:
+                    dropped += len(kept) - CONSOLE_KEPT
+                    del kept[:len(kept) - CONSOLE_KEPT]
+        status = process.wait()
+    except BaseException:
+        process.kill()  # an interrupted read() ends its command: nothing is written
+        process.wait()
+        raise
+    console = kept.decode("latin-1")
+    if dropped:
+        console = f"[the first {dropped} bytes of the console are not kept]\n{console}"
+    if status == 1:
+        raise StagingError(path, console)
+    if status != 0:
+        raise RuntimeError(f"{args[0]} --mps {path} failed with exit status {status}:\n{console}")
+
+
+def text_bytes(text):
+    """The bytes of a text variable, one per character code. The codes are
+    read as numbers: as a str, trailing NUL characters would be lost (numpy's
+    fixed-width strings are padded with NULs and drop them)."""
+    codes = np.asarray(text, dtype="<U1").view(np.uint32).ravel()
+    return bytes(codes.tolist())
+
+
+def text_rows(text):
+    """The bytes of each row of a char matrix, one per character code."""
+    codes = np.asarray(text, dtype="<U1").view(np.uint32)
+    if codes.ndim != 2:  # an empty matrix
+        codes = codes.reshape(0, 0)
+    return [bytes(row.tolist()) for row in codes]
 
 
 def name_of(padded):
@@ -191,9 +275,9 @@ def solution(lp, x):
     structural = kind != 0
     # +1 for a file's column itself (or a MARKER line's), -1 for a split
     # column, which counts against the column it splits.
-    sign = np.where(kind == 2, -1.0, 1.0)
+    weight = np.where(kind == 2, -1.0, 1.0)
     values = np.zeros(len(lp["colnames"]))
-    np.add.at(values, lp["colorigin"][structural].astype(int) - 1, sign[structural] * x[structural])
+    np.add.at(values, lp["colorigin"][structural].astype(int) - 1, weight[structural] * x[structural])
     return {
         "x": values,
         "activity": np.asarray(lp["A"][:, structural] @ x[structural], dtype=float).ravel(),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # lpstage --mps FILE --out MAT: the bytes and the mode of the root form, the
-# exit codes, a result moved across file systems, MAT untouched after any
-# failure, and no private root left behind.
+# exit codes, MAT untouched after any failure, and nothing left in TMPDIR or
+# beside MAT.
 set -u
 command=$(realpath "$1"); fixtures=$(realpath "$2")
 work=$(mktemp -d)
@@ -12,7 +12,7 @@ trap '[ -n "$disk" ] && umount "$disk"; rm -rf "$work"' EXIT
 failed=0
 check() { if eval "$1"; then echo "ok $2"; else echo "FAIL $2"; failed=1; fi; }
 stage() { TMPDIR="$scratch" "$command" "$@" > "$work/out" 2> "$work/err"; }
-no_root_left() { [ -z "$(ls -A "$scratch")" ]; }
+nothing_in_tmpdir() { [ -z "$(ls -A "$scratch")" ]; }
 
 umask 027
 afiro="$fixtures/netlib/afiro.mps"
@@ -24,7 +24,7 @@ check '[ $rc -eq 0 ] && cmp -s "$work/a.mat" "$work/root/tmp/default.mat"' "same
 check 'cmp -s "$work/out" "$work/root.out"' "same console"
 check '[ "$(stat -c %a "$work/a.mat")" = "$(stat -c %a "$work/root/tmp/default.mat")" ] &&
        [ "$(stat -c %a "$work/a.mat")" = 640 ]' "the mode of a new default.mat"
-check no_root_left "no private root left after a written file"
+check nothing_in_tmpdir "nothing left in TMPDIR after a written file"
 
 (cd "$work" && TMPDIR="$scratch" "$command" --out b.mat --mps "$afiro" > /dev/null)
 check 'cmp -s "$work/b.mat" "$work/a.mat"' "options in either order, relative MAT"
@@ -32,29 +32,14 @@ mkdir "$work/rel" && cp "$afiro" "$work/rel/afiro.mps"
 (cd "$work/rel" && TMPDIR="$scratch" "$command" --mps afiro.mps --out ../c.mat > /dev/null)
 check 'cmp -s "$work/c.mat" "$work/a.mat"' "relative FILE"
 
-long="$work/$(printf 'd%.0s' $(seq 1 120))"
-mkdir "$long" && cp "$afiro" "$long/afiro.mps"
-TMPDIR="$long" "$command" --mps "$long/afiro.mps" --out "$long/afiro.mat" > /dev/null; rc=$?
-check '[ $rc -eq 0 ] && cmp -s "$long/afiro.mat" "$work/a.mat"' "a TMPDIR too long for a root falls back to /tmp"
-check '[ "$(ls "$long")" = "$(printf "afiro.mat\nafiro.mps")" ]' "nothing left in the long TMPDIR"
-
-# A result on another file system is copied, not renamed.
-if [ "$(stat -c %d /dev/shm)" != "$(stat -c %d "$work")" ]; then
-  TMPDIR=/dev/shm "$command" --mps "$afiro" --out "$work/d.mat" > /dev/null; rc=$?
-  check '[ $rc -eq 0 ] && cmp -s "$work/d.mat" "$work/a.mat" && [ "$(stat -c %a "$work/d.mat")" = 640 ]' \
-        "across file systems: same bytes and mode"
-  check '[ "$(ls "$work" | grep -c "d.mat")" = 1 ]' "no temporary file beside the copied MAT"
-fi
-
-# A MAT that is replaced keeps its permission bits, renamed or copied.
+# A MAT that is replaced keeps its permission bits.
 for mode in 600 444; do
-  for tmp in "$scratch" /dev/shm; do
-    cp "$work/a.mat" "$work/m.mat" && chmod "$mode" "$work/m.mat"
-    TMPDIR="$tmp" "$command" --mps "$afiro" --out "$work/m.mat" > /dev/null; rc=$?
-    check '[ $rc -eq 0 ] && cmp -s "$work/m.mat" "$work/a.mat" && [ "$(stat -c %a "$work/m.mat")" = $mode ]' \
-          "a replaced MAT keeps mode $mode (temporary folder $tmp)"
-    rm -f "$work/m.mat"
-  done
+  cp "$work/a.mat" "$work/m.mat" && chmod "$mode" "$work/m.mat"
+  stage --mps "$afiro" --out "$work/m.mat"; rc=$?
+  check '[ $rc -eq 0 ] && cmp -s "$work/m.mat" "$work/a.mat" && [ "$(stat -c %a "$work/m.mat")" = $mode ]' \
+        "a replaced MAT keeps mode $mode"
+  check '[ "$(ls "$work" | grep -c "^m.mat")" = 1 ]' "no temporary file beside a replaced MAT"
+  rm -f "$work/m.mat"
 done
 
 # Failures: exit code, message, MAT as it was, nothing left anywhere.
@@ -66,14 +51,14 @@ while IFS='|' read -r what code message args; do
   check '[ $rc -eq $code ]' "$what: exit $code (got $rc)"
   check 'grep -qF -- "$message" "$work/out" "$work/err"' "$what: says \"$message\""
   check 'cmp -s "$work/e.mat" "$work/keep.mat"' "$what: MAT untouched"
-  check no_root_left "$what: no private root left"
+  check nothing_in_tmpdir "$what: nothing left in TMPDIR"
 done <<EOF
-stopped reading|1|the reading of $fixtures/bad/empty.mps stopped|--mps "$fixtures/bad/empty.mps" --out "$work/e.mat"
+stopped reading|1|the reading of $fixtures/bad/empty.mps stopped; the messages above say why|--mps "$fixtures/bad/empty.mps" --out "$work/e.mat"
 stopped reading's own message|1|end of file|--mps "$fixtures/bad/empty.mps" --out "$work/e.mat"
 missing file|1|cannot read $work/none.mps: No such file or directory|--mps "$work/none.mps" --out "$work/e.mat"
 a folder as FILE|1|Is a directory|--mps "$work" --out "$work/e.mat"
 no folder for MAT|1|cannot write $work/no/e.mat|--mps "$afiro" --out "$work/no/e.mat"
-MAT a folder|1|cannot write $work/rel|--mps "$afiro" --out "$work/rel"
+MAT a folder|1|cannot replace $work/rel: it is a folder|--mps "$afiro" --out "$work/rel"
 no --out|2|see lpstage --help|--mps "$afiro"
 no MAT|2|see lpstage --help|--mps "$afiro" --out
 --mps twice|2|see lpstage --help|--mps "$afiro" --mps "$afiro"
@@ -93,7 +78,7 @@ if mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
         "a full disk: exit 1 and the reason"
   check '[ "$(stat -c %s "$disk/full.mat")" = 1000 ] && [ "$(ls "$disk")" = "$(printf "filler\nfull.mat")" ]' \
         "a full disk: the old MAT whole, no half file"
-  check no_root_left "a full disk: no private root left"
+  check nothing_in_tmpdir "a full disk: nothing left in TMPDIR"
 else
   umount "$disk" 2>/dev/null; disk=""
   echo "skipped: a full disk (cannot mount a tmpfs here)"

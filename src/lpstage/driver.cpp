@@ -111,6 +111,7 @@ bool compose_filename(const char* root, std::int32_t size, const char* suffix, c
 }
 
 bool read_file(const char* path, const ReadOptions& options) {
+    console_new_reading();
     Format form = options.format;
     for (;;) {
         use_growing_tables();
@@ -138,6 +139,7 @@ bool read_file(const char* path, const ReadOptions& options) {
 }
 
 void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
+    console_new_reading();
     use_fixed_tables();
     start_reading(Format::fixed);
     char name[filename_length + 1];

@@ -15,6 +15,10 @@ enum class BlockRead { ok, end, failed };
 // Opens the named file; on failure answers false with the reason.
 bool open_blocks(const char* name, const char*& why);
 
+// The device and inode of the file the last open_blocks opened, known until
+// the next open_blocks (also once it is closed); false when that open failed.
+bool input_identity(std::uint64_t& device, std::uint64_t& inode);
+
 // Gives the next block of text, valid until the next call: ok with size > 0,
 // end after the last one, or failed with the reason (a read error, or a
 // corrupt or truncated stream; the text before the fault has come first).

@@ -37,6 +37,7 @@ bool pushed = false;
 
 Format form = Format::fixed;   // how data records are read
 bool free_found = false;       // the fixed reading met a free-format record
+bool tab_found = false;        // a line of the file began with a TAB
 std::string whole_line;        // free format: a line across two blocks, whole
 
 void report_read_error(const char* why) {
@@ -250,7 +251,7 @@ bool input_intact() {
 bool open_input(const char* name) {
     input_name = name;
     block_pos = block_end = 0;
-    at_end = failed = pushed = free_found = false;
+    at_end = failed = pushed = free_found = tab_found = false;
     line_number = 0;
     const char* why = "";
     if (!open_blocks(name, why)) {
@@ -266,7 +267,16 @@ void push_back() { pushed = true; }
 
 void set_record_form(Format format) { form = format; }
 
-bool free_format_found() { return free_found; }
+bool free_format_found() {
+    if (free_found || !tab_found || form != Format::automatic) return free_found;
+    // Lines that begin with a TAB are no sign of their own: a fixed-format
+    // file may have them between its sections. Only once the fixed reading
+    // has stopped do they say what the file is.
+    sayf(" rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as free-format MPS ",
+         input_name.c_str());
+    free_found = true;
+    return true;
+}
 
 const char* input_file_name() { return input_name.c_str(); }
 
@@ -282,8 +292,7 @@ bool next_record(const char* section) {
         }
     } while (text[0] == '*' || (form == Format::free && is_blank_line(text, text_length)));
     if (form == Format::free) return read_free_record(text, text_length, section);
-    // Fixed format has no TAB in column 1; free format indents with one.
-    if (form == Format::automatic && text[0] == '\t') return note_free_format("a TAB in column 1");
+    if (text[0] == '\t') tab_found = true;
     std::memcpy(rec.code, text, 3);
     rec.name1 = name_of(text + 4);
     rec.name2 = name_of(text + 14);
@@ -303,6 +312,7 @@ bool RDC1(const char* word, int nchar) {
             return false;
         }
         if (matches(word, nchar)) return true;
+        if (text[0] == '\t') tab_found = true;
         say(" Did not find expected word ");
     }
 }
@@ -368,6 +378,7 @@ bool find_rows_keyword() {
         if (is_objsense_line()) {
             if (!read_objsense()) return false;
         } else {
+            if (text[0] == '\t') tab_found = true;
             say(" Did not find expected word ");
         }
     }

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "lpstage/input.h"
+
 // A test defines this to act between the creation of the temporary file and
 // its first write; elsewhere it stays undefined and is never called.
 extern "C" void lpstage_after_temp_created(const char* temp) __attribute__((weak));
@@ -86,23 +88,97 @@ void remove_temp(AtomicFile& file) {
     if (still_ours(file)) ::unlink(file.temp.c_str());
 }
 
+// Why what stands at a target's name may not be replaced; null for a
+// regular file or a symbolic link, which may.
+const char* refused_kind(mode_t mode) {
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    if (S_ISDIR(mode)) return "it is a folder";
+    return nullptr;
+}
+
+// Whether target names the input file of the reading itself, under this or
+// another name; a link to it is replaced as a link and may be.
+bool is_the_input(const std::string& target) {
+    std::uint64_t device = 0, inode = 0;
+    struct stat st {};
+    return lpstage::input_identity(device, inode) && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == device && static_cast<std::uint64_t>(st.st_ino) == inode;
+}
+
+// The process's umask, read without setting it: setting it, even to put it
+// back, races with other threads of the host that create files.
+mode_t current_umask() {
+    unsigned mask = 0;
+    bool found = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+    }
+    if (found) return static_cast<mode_t>(mask);
+    const mode_t old = ::umask(022);
+    ::umask(old);
+    return old;
+}
+
+}  // namespace
+
+bool atomic_target_ok(const std::string& target, std::string& why) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? "cannot write " + target + ": no folder " + folder
+                                                  : reason("cannot write", target, errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = "cannot write " + target + ": " + folder + " is not a folder";
+        return false;
+    }
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT) return true;
+        why = reason("cannot write", target, errno);
+        return false;
+    }
+    if (const char* kind = refused_kind(st.st_mode)) {
+        why = "cannot replace " + target + ": " + kind;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Whether the target may not take the file; if so, file.error says why.
+bool target_refused(AtomicFile& file) {
+    std::string why;
+    if (!atomic_target_ok(file.target, why)) fail(file, why);
+    else if (is_the_input(file.target)) fail(file, "cannot replace " + file.target + ": it is the input file");
+    else return false;
+    return true;
+}
+
 }  // namespace
 
 bool atomic_open(AtomicFile& file, const std::string& target) {
     file.target = target;
+    if (target_refused(file)) return false;
     struct stat earlier {};
     if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
         file.keep_mode = true;
         file.mode = earlier.st_mode & 0777;
+    } else {
+        file.mode = 0666 & ~current_umask();
     }
-    // A new file gets what an ordinary create gives (0666 less the umask);
-    // one that replaces an earlier file stays private until it has that
-    // file's bits, which it gets before the rename.
-    const mode_t create_mode = file.keep_mode ? 0600 : 0666;
+    // The file stays private while it is written; it gets its final bits
+    // before the rename.
     int err = EEXIST;
     for (unsigned attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         file.temp = target + suffix(attempt);
-        file.fd = ::open(file.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, create_mode);
+        file.fd = ::open(file.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         err = file.fd < 0 ? errno : 0;
     }
     if (err) {
@@ -147,7 +223,9 @@ bool atomic_commit(AtomicFile& file) {
         else if (static_cast<std::uint64_t>(st.st_size) != file.written)
             fail(file, "cannot write " + file.target + ": the file system kept only part of it");
     }
-    if (file.error.empty() && file.keep_mode && ::fchmod(file.fd, file.mode) != 0)
+    // A file system that sets modes of its own may refuse the change: a new
+    // file then has the mode it gives, as any file created there.
+    if (file.error.empty() && ::fchmod(file.fd, file.mode) != 0 && file.keep_mode)
         fail(file, reason("cannot write", file.target, errno));
     if (file.error.empty()) {
         const int closed = ::close(file.fd);
@@ -157,7 +235,8 @@ bool atomic_commit(AtomicFile& file) {
     if (file.error.empty() && !still_ours(file))
         fail(file, "cannot replace " + file.target + ": its temporary file " + file.temp +
                        " was replaced by another while it was written");
-    else if (file.error.empty() && std::rename(file.temp.c_str(), file.target.c_str()) != 0)
+    // What stands at the target may have changed while the file was written.
+    if (file.error.empty() && !target_refused(file) && std::rename(file.temp.c_str(), file.target.c_str()) != 0)
         fail(file, reason("cannot replace", file.target, errno));
     if (file.error.empty()) return true;
     remove_temp(file);

@@ -18,6 +18,9 @@ struct mwIndex;
 // Console and errors.
 void mexPrintf(const char* text, std::size_t length);  // exactly these bytes, no line break
 [[noreturn]] void mexErrMsgTxt(const char* text);       // ends the call with an error
+// Whether the user asked the running call to stop (Ctrl-C in Octave or
+// MATLAB); the host itself still ends the call its own way after it returns.
+bool interrupt_pending();
 
 // Arrays.
 std::int32_t mxGetM(const mxArray* array);

@@ -27,6 +27,7 @@ std::string array_name;
 
 void mexPrintf(const char* text, std::size_t length) { mexapi::print(text, length); }
 void mexErrMsgTxt(const char* text) { mexapi::error(text); }
+bool interrupt_pending() { return mexapi::interrupt_pending(); }
 
 std::int32_t mxGetM(const mxArray* array) { return static_cast<std::int32_t>(mexapi::rows(real(array))); }
 std::int32_t mxGetN(const mxArray* array) { return static_cast<std::int32_t>(mexapi::cols(real(array))); }

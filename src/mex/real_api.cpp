@@ -9,6 +9,16 @@
 #include <cstdlib>
 #include <vector>
 
+// How each host tells of a pending Ctrl-C. Octave counts interrupts in
+// octave_interrupt_state (quit.h): its handler raises it on SIGINT, and the
+// interpreter acts on it once the MEX function returns. MATLAB answers
+// utIsInterruptPending() of its libut, which the MATLAB build links (-lut).
+#if defined(octave_mex_h)
+#include <octave/quit.h>
+#elif defined(MATLAB_MEX_FILE)
+extern "C" bool utIsInterruptPending();
+#endif
+
 static_assert(sizeof(mwIndex) == sizeof(std::size_t), "sparse indices are taken as 64-bit");
 
 namespace mexapi {
@@ -30,6 +40,16 @@ void error(const char* text) {
 void error(const char* id, const char* text) {
     mexErrMsgIdAndTxt(id, "%s", text);
     std::abort();  // not reached: the host ends the call
+}
+
+bool interrupt_pending() {
+#if defined(octave_mex_h)
+    return octave_interrupt_state > 0;
+#elif defined(MATLAB_MEX_FILE)
+    return utIsInterruptPending();
+#else
+    return false;
+#endif
 }
 
 std::size_t rows(const Array* array) { return mxGetM(real(array)); }

@@ -15,6 +15,8 @@ void print(const char* text, std::size_t length);
 [[noreturn]] void error(const char* text);
 // An error with an identifier, as error(id, text) raises it.
 [[noreturn]] void error(const char* id, const char* text);
+// A Ctrl-C that the host has seen and not yet acted on.
+bool interrupt_pending();
 
 std::size_t rows(const Array* array);
 std::size_t cols(const Array* array);

@@ -32,6 +32,7 @@ struct mxArray {
 };
 
 std::string* console_capture = nullptr;
+bool (*interrupt_check)() = nullptr;
 
 namespace {
 mxArray* lending = nullptr;  // the sparse array being filled
@@ -43,6 +44,8 @@ void mexPrintf(const char* text, std::size_t length) {
 }
 
 void mexErrMsgTxt(const char* text) { throw GatewayError(text); }
+
+bool interrupt_pending() { return interrupt_check && interrupt_check(); }
 
 std::int32_t mxGetM(const mxArray* array) { return array->rows; }
 std::int32_t mxGetN(const mxArray* array) { return array->cols; }

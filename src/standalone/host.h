@@ -17,6 +17,10 @@ struct GatewayError : std::runtime_error {
 // While set, console output is appended here instead of going to stdout.
 extern std::string* console_capture;
 
+// While set, interrupt_pending answers what this answers (for tests); the
+// command itself has no interrupt to see: SIGINT and SIGTERM end it.
+extern bool (*interrupt_check)();
+
 // A 1-by-N text array holding the bytes of text.
 mxArray* make_text(const std::string& text);
 // The single value of a full real array.

@@ -10,13 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lpstage/console.h"
 #include "lpstage/extended.h"
 #include "lpstage/model.h"
+#include "lpstageg/atomic_file.h"
 #include "standalone/host.h"
 #include "standalone/progress.h"
 
@@ -133,11 +133,7 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
         return complain(std::string("cannot read ") + call.mps + ": " + std::strerror(errno), stopped);
     if (S_ISDIR(st.st_mode)) return complain(std::string("cannot read ") + call.mps + ": Is a directory", stopped);
     // A result that could not be put anywhere is known before a long reading.
-    const std::filesystem::path folder = std::filesystem::path(call.mat).parent_path();
-    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return complain(std::string("cannot write ") + call.mat + ": no folder " + folder.string(), stopped);
-    if (::stat(call.mat, &st) == 0 && S_ISDIR(st.st_mode))
-        return complain(std::string("cannot write ") + call.mat + ": it is a folder", stopped);
+    if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, stopped);
     standalone::start_progress();
     const bool read = lpstage::read_file(call.mps, options);
     standalone::end_progress();

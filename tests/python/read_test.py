@@ -136,13 +136,20 @@ class Read(unittest.TestCase):
         self.assertNoRootLeft()
 
     def test_command_not_found(self):
+        """Told apart from a missing input: its own error, saying how to point to the command."""
         saved = os.environ.pop("LPSTAGE_COMMAND")
         saved_path = os.environ["PATH"]
         os.environ["PATH"] = str(self.work)
         try:
-            with self.assertRaises(FileNotFoundError) as caught:
-                lpstage.read(AFIRO)
-            self.assertIn("LPSTAGE_COMMAND", str(caught.exception))
+            for setting in [None, str(self.work / "no-such-command")]:
+                if setting:
+                    os.environ["LPSTAGE_COMMAND"] = setting
+                with self.subTest(LPSTAGE_COMMAND=setting), self.assertRaises(lpstage.CommandNotFoundError) as caught:
+                    lpstage.read(AFIRO)
+                self.assertNotIsInstance(caught.exception, OSError)
+                self.assertIsInstance(caught.exception, RuntimeError)
+                for hint in ("LPSTAGE_COMMAND", "PATH", "install"):
+                    self.assertIn(hint, str(caught.exception))
         finally:
             os.environ["LPSTAGE_COMMAND"], os.environ["PATH"] = saved, saved_path
         self.assertNoRootLeft()

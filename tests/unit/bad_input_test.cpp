@@ -77,7 +77,7 @@ TEST(BadInput, AResultThatCannotBeWrittenIsAStoppedReading) {
     std::filesystem::create_directory(dir.output());
     Call call = stage(dir.root);
     EXPECT_EQ(call.status, -1);
-    EXPECT_NE(call.trail.find(" reading done  lpstage : cannot replace " + dir.output() + ": Is a directory "),
+    EXPECT_NE(call.trail.find(" reading done  lpstage : cannot replace " + dir.output() + ": it is a folder "),
               std::string::npos)
         << call.trail;
     EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos);

@@ -148,11 +148,12 @@ TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
 
     const std::string nowhere = dir.root + "/missing/default.mat";
     EXPECT_EQ(host::matOpen(nowhere.c_str(), "w"), nullptr);
-    EXPECT_EQ(std::string(host::matLastError()), "cannot create " + nowhere + ": No such file or directory");
+    EXPECT_EQ(std::string(host::matLastError()), "cannot write " + nowhere + ": no folder " + dir.root + "/missing");
 }
 
 // A result replacing an earlier file keeps that file's permission bits; a new
-// one gets what an ordinary create gives under the caller's umask.
+// one gets what an ordinary create gives under the caller's umask. Either is
+// private (0600) while it is written, whatever its final bits.
 TEST(ResultFile, KeepsTheModeOfTheFileItReplaces) {
     struct Case {
         const char* what;
@@ -166,7 +167,11 @@ TEST(ResultFile, KeepsTheModeOfTheFileItReplaces) {
         {"a read-only result", 077, 0444, 0444},
         {"a new file under umask 077", 077, -1, 0600},
         {"a new file under umask 022", 022, -1, 0644},
+        {"a new file under umask 000", 0, -1, 0666},
+        {"a world-readable result", 022, 0644, 0644},
     };
+    unsigned while_written = 0;
+    between_create_and_write = [&](const std::string& temp) { while_written = mode_of(temp); };
     for (const Case& c : cases) {
         TempRoot dir;
         dir.write_input(small_model);
@@ -179,8 +184,10 @@ TEST(ResultFile, KeepsTheModeOfTheFileItReplaces) {
         ::umask(saved);
         EXPECT_EQ(call.status, 0) << c.what;
         EXPECT_EQ(mode_of(dir.output()), c.want) << c.what;
+        EXPECT_EQ(while_written, 0600u) << c.what;
         EXPECT_EQ(read_mat(dir.output()).size(), 8u) << c.what;
     }
+    between_create_and_write = nullptr;
 }
 
 // The file is written only through the descriptor that created it: a link put

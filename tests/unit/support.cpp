@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lpstage/console.h"
 #include "standalone/host.h"
 
 namespace testing_support {
@@ -94,6 +95,7 @@ std::string replaced(const std::string& text, const std::string& from, const std
 std::string console_of(const std::function<void()>& print) {
     std::string trail;
     host::console_capture = &trail;
+    lpstage::console_new_reading();
     print();
     host::console_capture = nullptr;
     return trail;

@@ -49,7 +49,8 @@ struct Staged {
 };
 Staged stage_text(const std::string& bytes);
 
-// What `print` writes on the module's console.
+// What `print` writes on the module's console, as the first thing of a
+// reading (its repeated messages counted from none).
 std::string console_of(const std::function<void()>& print);
 
 // The text with every `from` replaced by `to`.
