@@ -2,10 +2,11 @@
 """The benchmark: lpstage's whole job (read, equality form, MAT-file written)
 against CoinMpsIO and GLPK merely reading the same file.
 
-usage: run.py BUILD [--rounds N] [--readme README.md]
+usage: run.py BUILD [--rounds N] [--readme FILE] [--baseline COMMIT]
        (BUILD holds lpstage, bench_peers and, for the Octave figures,
-       lpstage.mex; --readme puts the figures into the README between its
-       bench markers)
+       lpstage.mex; --readme puts the figures into FILE between its bench
+       markers; --baseline names the commit whose command the fixed path is
+       timed against, built once in BUILD/bench)
 
 The main table: a generated file at the module's capacities, one at half of
 them, one of nw04's shape (bench/generate_mps.py, all kept in BUILD/bench), and
@@ -23,10 +24,18 @@ Then, each in a table of its own:
   such files);
 - the Octave module at capacity, a call timed with tic/toc inside octave-cli,
   beside the command in alternating rounds (left out, with a note, when
-  octave-cli or lpstage.mex is missing).
+  octave-cli or lpstage.mex is missing);
+- the extended reading (lpstage --mps) on the capacity file written in free
+  format (tests/free_format.py) beside the fixed file;
+- lpstage --mps on a generated file at ten times the capacities (18,000,000
+  entries) beside the capacity file: time and peak memory;
+- the fixed path, the root call and lpstage --mps, beside both of the
+  baseline commit's command on the main table's files;
+- lpstage --mps --names beside lpstage --mps at capacity.
 """
 import argparse
 import gzip
+import tempfile
 import os
 import pathlib
 import shutil
@@ -48,6 +57,8 @@ README_BEGIN = "<!-- bench figures: written by make bench -->"
 README_END = "<!-- end of bench figures -->"
 GENERATED = {"capacity": ["--capacity"], "half": ["--half"], "nw04-shaped": ["--shape", "nw04"]}
 REPEATED = {"one row x 1,800,000": (1, 1_800_000), "59,999 rows x 3": (59_999, 3)}
+TENFOLD = ["--rows", "599990", "--columns", "1200000", "--entries", "18000000"]
+BASELINE = "b108ed6"  # the command before the extended reading
 
 
 def run(argv, discard=False):
@@ -114,11 +125,11 @@ def prepare_afiro(build):
     return root_with(build, "afiro", lambda mps: shutil.copyfile(AFIRO, mps))
 
 
-def entries(root):
+def entries(root, mat="default.mat"):
     """A's entries, read in a process of its own: loading scipy here would
     swell this process, and with it the peak memory its children report."""
     code = ("import scipy.io, sys; print(scipy.io.loadmat(sys.argv[1], variable_names=['A'])['A'].nnz)")
-    out = subprocess.run(["/usr/bin/python3", "-c", code, root / "tmp" / "default.mat"],
+    out = subprocess.run(["/usr/bin/python3", "-c", code, root / "tmp" / mat],
                          check=True, capture_output=True, text=True).stdout
     return int(out)
 
@@ -232,21 +243,128 @@ def octave_table(build, rounds):
             f"| capacity | {med['octave']:.3f} s | {med['lpstage']:.3f} s | {med['octave'] / med['lpstage']:.2f} |"]
 
 
+def extended(build, root, *options):
+    """lpstage --mps on root's in.mps, the MAT beside it."""
+    mps, mat = root / "tmp" / "in.mps", root / "tmp" / "extended.mat"
+    return lambda: run([build / "lpstage", "--mps", mps, "--out", mat, *options])[:2]
+
+
+def free_format_table(build, rounds):
+    """The capacity file in free format beside the fixed one, both read by
+    lpstage --mps: time per entry, and its ratio to the fixed file's."""
+    fixed = generated(build, "capacity", GENERATED["capacity"])
+    free = root_with(build, "capacity-free", lambda mps: subprocess.run(
+        [sys.executable, HERE.parent / "tests" / "free_format.py", fixed / "tmp" / "in.mps", mps], check=True))
+    timers = {"fixed": extended(build, fixed), "free": extended(build, free),
+              "free, --format free": extended(build, free, "--format", "free")}
+    med, peak = alternating(rounds, timers)
+    nnz = entries(fixed, "extended.mat")
+    lines = ["| capacity file, lpstage --mps | MB | time | per entry | ratio to fixed | peak |",
+             "|---|---:|---:|---:|---:|---:|"]
+    for name, root in (("fixed", fixed), ("free", free), ("free, --format free", free)):
+        lines.append(f"| {name} | {mb(root):.1f} | {med[name]:.3f} s | {med[name] / nnz * 1e9:.0f} ns "
+                     f"| {med[name] / med['fixed']:.2f} | {peak[name]:.0f} MiB |")
+    return lines
+
+
+def tenfold_table(build, rounds):
+    """lpstage --mps on ten times the capacities beside the capacity file."""
+    capacity = generated(build, "capacity", GENERATED["capacity"])
+    tenfold = generated(build, "tenfold", TENFOLD)
+    med, peak = alternating(rounds, {"capacity": extended(build, capacity), "tenfold": extended(build, tenfold)})
+    lines = ["| lpstage --mps | MB | entries | time | ratio | peak | ratio |", "|---|---:|---:|---:|---:|---:|---:|"]
+    for name, root in (("capacity", capacity), ("tenfold", tenfold)):
+        nnz = entries(root, "extended.mat")
+        lines.append(f"| {'10 × capacity' if name == 'tenfold' else name} | {mb(root):.1f} | {nnz:,} "
+                     f"| {med[name]:.3f} s | {med[name] / med['capacity']:.2f} "
+                     f"| {peak[name]:.0f} MiB | {peak[name] / peak['capacity']:.2f} |")
+    (tenfold / "tmp" / "extended.mat").unlink()
+    return lines
+
+
+def baseline_command(build, commit):
+    """The lpstage command of commit, built once in BUILD/bench; None when
+    the source tree is no git checkout that has it."""
+    folder = build / "bench" / f"baseline-{commit}"
+    command = folder / "build" / "lpstage"
+    if command.exists():
+        return command
+    archive = subprocess.run(["git", "-C", HERE.parent, "archive", commit], capture_output=True)
+    if archive.returncode != 0:
+        return None
+    source = folder / "source"
+    source.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["tar", "-x", "-C", source], input=archive.stdout, check=True)
+    subprocess.run(["cmake", "-S", source, "-B", folder / "build", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", folder / "build", "--target", "lpstage", "-j", "8"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return command
+
+
+def fixed_path_table(build, rounds, commit):
+    """The root call and lpstage --mps, now and at the baseline commit, on
+    the main table's files and afiro."""
+    old = baseline_command(build, commit)
+    if old is None:
+        return [f"The fixed path's figures against {commit} are left out: the source is no git checkout with it."]
+    files = [(name, root) for name, root in prepare(build)] + [("afiro", prepare_afiro(build))]
+    lines = [f"| fixed path | root call {commit} | root call now | ratio | --mps {commit} | --mps now | ratio "
+             f"| peak {commit} | peak root call now | peak --mps now |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for name, root in files:
+        scratch = pathlib.Path(tempfile.mkdtemp())
+        old_mps = lambda: run([old, "--mps", root / "tmp" / "in.mps", "--out", scratch / "old.mat"])[:2]  # noqa: E731
+        med, peak = alternating(rounds, {"old root": lambda: run([old, root])[:2], "root": job(build, root),
+                                         "old mps": old_mps, "mps": extended(build, root)})
+        shutil.rmtree(scratch)
+        unit, scale = ("ms", 1e3) if med["root"] < 0.1 else ("s", 1)
+        figure = {key: f"{value * scale:.{1 if unit == 'ms' else 3}f} {unit}" for key, value in med.items()}
+        lines.append(f"| {name} | {figure['old root']} | {figure['root']} | {med['root'] / med['old root']:.2f} "
+                     f"| {figure['old mps']} | {figure['mps']} | {med['mps'] / med['old mps']:.2f} "
+                     f"| {max(peak['old root'], peak['old mps']):.0f} MiB | {peak['root']:.0f} MiB "
+                     f"| {peak['mps']:.0f} MiB |")
+    return lines
+
+
+def names_table(build, rounds):
+    """lpstage --mps with and without --names at capacity."""
+    root = generated(build, "capacity", GENERATED["capacity"])
+    med, peak = alternating(rounds, {"plain": extended(build, root), "names": extended(build, root, "--names")})
+    return ["| capacity file, lpstage --mps | without --names | with --names | ratio | peak without | peak with |",
+            "|---|---:|---:|---:|---:|---:|",
+            f"| capacity | {med['plain']:.3f} s | {med['names']:.3f} s | {med['names'] / med['plain']:.2f} "
+            f"| {peak['plain']:.0f} MiB | {peak['names']:.0f} MiB |"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
     p.add_argument("--rounds", type=int, default=ROUNDS)
     p.add_argument("--readme", type=pathlib.Path)
+    p.add_argument("--baseline", default=BASELINE)
+    p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
+                   "main start gzipped repeated octave free tenfold fixed names")
     a = p.parse_args()
+    if a.only and a.readme:
+        sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
     build = a.build.resolve()
     os.environ["OPENBLAS_NUM_THREADS"] = "1"
     load = os.getloadavg()[0]
-    tables = [main_table(build, a.rounds), start_table(build), gzipped_table(build, a.rounds),
-              repeated_table(build, a.rounds), octave_table(build, a.rounds)]
+    tables = {"main": lambda: main_table(build, a.rounds), "start": lambda: start_table(build),
+              "gzipped": lambda: gzipped_table(build, a.rounds), "repeated": lambda: repeated_table(build, a.rounds),
+              "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
+              "tenfold": lambda: tenfold_table(build, a.rounds),
+              "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),
+              "names": lambda: names_table(build, a.rounds)}
+    wanted = a.only or list(tables)
+    if set(wanted) - set(tables):
+        sys.exit(f"run.py: no table {' '.join(sorted(set(wanted) - set(tables)))}")
+    figures = [tables[name]() for name in wanted]
     head = [f"Medians of {a.rounds} alternating rounds on a {os.cpu_count()}-core machine shared with other jobs "
             f"(load average {load:.1f} at the start); ratio = time / CoinMpsIO's read in the same run, "
             "unless a table says otherwise."]
-    text = "\n\n".join("\n".join(lines) for lines in [head] + tables)
+    text = "\n\n".join("\n".join(lines) for lines in [head] + figures)
     print(text)
     if a.readme:
         put_into_readme(a.readme, text)

@@ -5,10 +5,26 @@
 #   same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
 # OLD_COMMAND and NEW_COMMAND are the two lpstage commands (for example
 # old/lpstage build/lpstage), not their build folders.
+#
+#   same_answers.sh --extended COMMAND FILE...
+# compares instead, in one build, the root call (`lpstage ROOT`, the file as
+# ROOT/tmp/in.mps) with the extended reading (`lpstage --mps FILE --out MAT`):
+# exit codes, trails (the file's name made the same) and MAT bytes must agree
+# for every file the root call stages. A file the root call stops on is only
+# reported, with what the extended reading made of it: it may read what the
+# root call refuses.
 set -u
-usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE..."
-[ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
-old=$1; new=$2; shift 2
+usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
+       same_answers.sh --extended COMMAND FILE..."
+extended=0
+if [ "${1:-}" = --extended ]; then
+  extended=1; shift
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  old=$1; new=$1; shift
+else
+  [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+  old=$1; new=$2; shift 2
+fi
 for command in "$old" "$new"; do
   if [ -d "$command" ] || [ ! -x "$command" ]; then
     echo "same_answers.sh: $command is no command (give the lpstage file, not its folder)" >&2
@@ -21,24 +37,53 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/a/tmp" "$work/b/tmp"
-same=0; differ=0
+
+# The trail in $1 with the file's name $2, and the private root's name for
+# it, written FILE.
+same_name() {
+  local text
+  text=$(<"$1")
+  text=${text//"$2"/FILE}
+  printf '%s\n' "$text" | sed -E 's#[^ ]*/lpstage-[A-Za-z0-9]{6}/tmp/in\.mps#FILE#g' > "$1"
+}
+
+same=0; differ=0; stops=0
 for file in "$@"; do
   case $file in
     *.gz) gzip -dc "$file" > "$work/a/tmp/in.mps" ;;
     *) cp "$file" "$work/a/tmp/in.mps" ;;
   esac
-  cp "$work/a/tmp/in.mps" "$work/b/tmp/in.mps"
-  rm -f "$work"/a/tmp/default.mat "$work"/b/tmp/default.mat
-  "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
-  "$new" "$work/b" > "$work/b.out" 2>&1; rb=$?
-  sed -i "s|$work/a|ROOT|g" "$work/a.out"; sed -i "s|$work/b|ROOT|g" "$work/b.out"
-  if [ $ra -eq $rb ] && cmp -s "$work/a.out" "$work/b.out" &&
-     { [ ! -e "$work/a/tmp/default.mat" ] && [ ! -e "$work/b/tmp/default.mat" ] ||
-       cmp -s "$work/a/tmp/default.mat" "$work/b/tmp/default.mat"; }; then
+  rm -f "$work"/a/tmp/default.mat "$work"/b/tmp/default.mat "$work/b.mat"
+  if [ $extended -eq 1 ]; then
+    "$old" "$work/a" > "$work/a.out" 2> /dev/null; ra=$?
+    "$new" --mps "$file" --out "$work/b.mat" > "$work/b.out" 2> /dev/null; rb=$?
+    same_name "$work/a.out" "$work/a/tmp/in.mps"; same_name "$work/b.out" "$file"
+    if [ $ra -ne 0 ]; then
+      stops=$((stops + 1)); echo "ROOT CALL STOPS: $file (the extended reading: exit $rb)"
+      continue
+    fi
+    mat_a="$work/a/tmp/default.mat"; mat_b="$work/b.mat"
+  else
+    cp "$work/a/tmp/in.mps" "$work/b/tmp/in.mps"
+    "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
+    "$new" "$work/b" > "$work/b.out" 2>&1; rb=$?
+    sed -i "s|$work/a|ROOT|g" "$work/a.out"; sed -i "s|$work/b|ROOT|g" "$work/b.out"
+    mat_a="$work/a/tmp/default.mat"; mat_b="$work/b/tmp/default.mat"
+  fi
+  if [ $ra -ne $rb ]; then why="exit $ra and $rb"
+  elif ! cmp -s "$work/a.out" "$work/b.out"; then why="the trails"
+  elif [ -e "$mat_a" ] || [ -e "$mat_b" ] && ! cmp -s "$mat_a" "$mat_b"; then why="the MAT-files"
+  else why=""
+  fi
+  if [ -z "$why" ]; then
     same=$((same + 1))
   else
-    differ=$((differ + 1)); echo "DIFFERENT: $file"
+    differ=$((differ + 1)); echo "DIFFERENT: $file ($why)"
   fi
 done
-echo "$same files give the same answers, $differ differ"
+if [ $extended -eq 1 ]; then
+  echo "$same files give the same answers, $differ differ, the root call stops on $stops"
+else
+  echo "$same files give the same answers, $differ differ"
+fi
 [ $differ -eq 0 ]

@@ -28,6 +28,11 @@ check nothing_in_tmpdir "nothing left in TMPDIR after a written file"
 
 (cd "$work" && TMPDIR="$scratch" "$command" --out b.mat --mps "$afiro" > /dev/null)
 check 'cmp -s "$work/b.mat" "$work/a.mat"' "options in either order, relative MAT"
+for format in auto fixed free; do
+  (cd "$work" && TMPDIR="$scratch" "$command" --format $format --out f.mat --mps "$afiro" > /dev/null)
+  check 'cmp -s "$work/f.mat" "$work/a.mat"' "--format $format first: the same bytes (afiro is free-format MPS too)"
+  rm -f "$work/f.mat"
+done
 mkdir "$work/rel" && cp "$afiro" "$work/rel/afiro.mps"
 (cd "$work/rel" && TMPDIR="$scratch" "$command" --mps afiro.mps --out ../c.mat > /dev/null)
 check 'cmp -s "$work/c.mat" "$work/a.mat"' "relative FILE"
@@ -65,6 +70,10 @@ no MAT|2|see lpstage --help|--mps "$afiro" --out
 unknown option|2|see lpstage --help|--mps "$afiro" --mat "$work/e.mat"
 one argument too many|2|see lpstage --help|--mps "$afiro" --out "$work/e.mat" x
 empty FILE|2|see lpstage --help|--mps "" --out "$work/e.mat"
+unknown format|2|see lpstage --help|--mps "$afiro" --out "$work/e.mat" --format bogus
+--format without a word|2|see lpstage --help|--mps "$afiro" --out "$work/e.mat" --format
+--format twice|2|see lpstage --help|--mps "$afiro" --format free --out "$work/e.mat" --format free
+--names twice|2|see lpstage --help|--names --mps "$afiro" --out "$work/e.mat" --names
 a lone --mps is a root|1|cannot open input file --mps/tmp/in.mps|--mps
 EOF
 
