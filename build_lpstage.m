@@ -1,10 +1,12 @@
 function build_lpstage(outdir, scale)
 % BUILD_LPSTAGE  Compile the lpstage module with mex, in MATLAB or Octave.
 %
-%   BUILD_LPSTAGE compiles the module from the C++ sources under src/ into
-%   the folder build-mex beside this file, and copies the help files
-%   (src/mex/*.m) next to it. BUILD_LPSTAGE(OUTDIR) writes into OUTDIR.
-%   Then addpath(OUTDIR) and call s = lpstage(root).
+%   BUILD_LPSTAGE compiles the two MEX files from the C++ sources under src/
+%   into the folder build-mex beside this file: lpstage (s = lpstage(root))
+%   and lpstage_readmex (which lpstage_read calls), and copies the m-files
+%   (src/mex/*.m: help texts, lpstage_read, lpstage_solution) next to them.
+%   BUILD_LPSTAGE(OUTDIR) writes into OUTDIR. Then addpath(OUTDIR) and call
+%   s = lpstage(root) or lp = lpstage_read(file).
 %
 %   BUILD_LPSTAGE(OUTDIR, SCALE) builds tables SCALE times the default
 %   capacities (a whole number from 1 to 100), as CMake's LPSTAGE_SCALE.
@@ -26,6 +28,8 @@ end
 % The libraries the module links.
 libs = {'-lz', '-lbz2'};
 
+% Every source but the entries goes into both MEX files; each MEX file NAME
+% has its entry src/mex/entries/NAME.cpp.
 sources = {};
 for folder = {'lpstage', 'lpstageg', 'mex'}
   files = dir(fullfile(top, 'src', folder{1}, '*.cpp'));
@@ -33,22 +37,25 @@ for folder = {'lpstage', 'lpstageg', 'mex'}
 end
 include = ['-I' fullfile(top, 'src')];
 
-if exist('OCTAVE_VERSION', 'builtin')
-  % Octave's mex is mkoctfile --mex, which takes its flags from the environment.
-  old_flags = getenv('CXXFLAGS');
-  setenv('CXXFLAGS', flags);
-  try
-    mex(include, '-o', fullfile(outdir, 'lpstage.mex'), sources{:}, libs{:});
-  catch err
+for module = {'lpstage', 'lpstage_readmex'}
+  entry = fullfile(top, 'src', 'mex', 'entries', [module{1} '.cpp']);
+  if exist('OCTAVE_VERSION', 'builtin')
+    % Octave's mex is mkoctfile --mex, which takes its flags from the environment.
+    old_flags = getenv('CXXFLAGS');
+    setenv('CXXFLAGS', flags);
+    try
+      mex(include, '-o', fullfile(outdir, [module{1} '.mex']), entry, sources{:}, libs{:});
+    catch err
+      setenv('CXXFLAGS', old_flags);
+      rethrow(err);
+    end
     setenv('CXXFLAGS', old_flags);
-    rethrow(err);
+  else
+    % MATLAB: the separate-complex API with 64-bit sizes; libut tells of a
+    % pending Ctrl-C.
+    mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], include, '-outdir', outdir, ...
+        '-output', module{1}, entry, sources{:}, libs{:}, '-lut');
   end
-  setenv('CXXFLAGS', old_flags);
-else
-  % MATLAB: the separate-complex API with 64-bit sizes; libut tells of a
-  % pending Ctrl-C.
-  mex('-R2017b', ['CXXFLAGS=$CXXFLAGS ' flags], include, '-outdir', outdir, ...
-      '-output', 'lpstage', sources{:}, libs{:}, '-lut');
 end
 
 help_files = dir(fullfile(top, 'src', 'mex', '*.m'));

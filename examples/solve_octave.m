@@ -1,36 +1,43 @@
-% Reads an LP with lpstage_read and solves it: Octave's glpk, or MATLAB's linprog.
+% Reads an LP with its names, solves it (Octave's glpk, or MATLAB's linprog)
+% and prints the solution by the file's own names.
 %
-%   octave-cli --eval "addpath('$PWD/build'); file = 'my.mps'; run('examples/solve_octave.m')"
+%   octave-cli --eval "addpath('build'); file = 'tests/fixtures/netlib/afiro.mps'; run('examples/solve_octave.m')"
 %
-% file: the MPS file to read (plain text here, since the mapping back below
-% reads its ROWS section). Without one, the bundled example afiro.
-if ~exist('file', 'var'), file = fullfile(fileparts(mfilename('fullpath')), 'afiro', 'tmp', 'in.mps'); end
-lp = lpstage_read(file);   % fields NAME BIG A b c lbounds ubounds ifree
+% file: the MPS file to read (fixed or free format, plain or compressed);
+% without one, the bundled example afiro. run() changes into the folder of
+% this script while it runs: a relative file is looked for there and then
+% in the folder above it (this repository's root), and when lpstage_read is
+% not on the path (a relative addpath no longer holds there), the build
+% folder of this repository is added.
+here = fileparts(mfilename('fullpath'));
+top = fileparts(here);
+if ~exist('file', 'var'), file = fullfile(here, 'afiro', 'tmp', 'in.mps'); end
+if file(1) ~= '/' && ~exist(fullfile(pwd, file), 'file') && exist(fullfile(top, file), 'file')
+  file = fullfile(top, file);
+end
+if ~exist('lpstage_read', 'file'), addpath(fullfile(top, 'build')); end
+
+lp = lpstage_read(file, 'names', true);
 
 % minimise c'x  subject to  A x = b,  lbounds <= x <= ubounds  (BIG: no bound)
 upper = lp.ubounds;
 upper(upper == lp.BIG) = Inf;
 [m, n] = size(lp.A);
 if exist('OCTAVE_VERSION', 'builtin')
-  [x, fmin, status] = glpk(lp.c, lp.A, lp.b, lp.lbounds, upper, repmat('S', 1, m), repmat('C', 1, n), 1);
+  [x, ~, status] = glpk(lp.c, lp.A, lp.b, lp.lbounds, upper, repmat('S', 1, m), repmat('C', 1, n), 1);
 else
-  [x, fmin, status] = linprog(lp.c, [], [], lp.A, lp.b, lp.lbounds, upper);
+  [x, ~, status] = linprog(lp.c, [], [], lp.A, lp.b, lp.lbounds, upper);
   status = status ~= 1;
 end
 if status ~= 0, error('the solver did not find an optimum'); end
-fprintf('%s: optimum %.10g\n', strtrim(lp.NAME(15:end)), fmin);
 
-% Back to the variables of the MPS file. A free variable is its column less
-% its split column; the split columns come last.
-pairs = reshape(lp.ifree, 2, []);
-for p = pairs
-  x(p(1)) = x(p(1)) - x(p(2));
-end
-% The slack columns come first, one per G or L row of the ROWS section.
-rows_section = regexp(fileread(file), '\nROWS[^\n]*\n(.*?)\nCOLUMNS', 'tokens', 'once');
-slacks = numel(regexp(rows_section{1}, '(^|\n) ?[ ][GL]', 'match'));
-variables = x(slacks + 1:n - size(pairs, 2));
+% Back to the file: its variables by name (a free variable is its column
+% less its split column), its rows' values and its objective in its own
+% sense (a maximisation's value as the file means it).
+sol = lpstage_solution(lp, x);
+fprintf('%s: optimum %.10g\n', strtrim(lp.NAME(5:end)), sol.objective);
 fprintf('%d columns in equality form: %d slack, %d MPS variables, %d free pairs\n', ...
-        n, slacks, numel(variables), size(pairs, 2));
-shown = find(abs(variables) > 1e-9);
-fprintf('x(%d) = %.6g\n', [shown, variables(shown)]');
+        n, sum(lp.colkind == 0), numel(lp.colnames), numel(lp.ifree) / 2);
+for j = find(abs(sol.x) > 1e-9)'
+  fprintf('%s = %.6g\n', lp.colnames{j}, sol.x(j));
+end

@@ -1,54 +1,53 @@
 #!/usr/bin/env python3
-"""Reads an LP with lpstage.read and solves it with scipy (HiGHS).
+"""Reads an LP with its names, solves it with scipy (HiGHS) and prints the
+solution by the file's own names.
 
-usage: solve_python.py FILE      (an MPS file, plain or compressed; default: afiro)
+usage: solve_python.py FILE      (an MPS file, fixed or free format, plain or
+                                  compressed; default: the bundled afiro)
 
 From the source tree, before installing:
-    LPSTAGE_COMMAND=build/lpstage PYTHONPATH=python examples/solve_python.py my.mps
+    python3 examples/solve_python.py tests/fixtures/netlib/boeing1.mps.gz
 
 The LP comes in equality form:
     minimise c'x  subject to  A x = b,  lbounds <= x <= ubounds
-where BIG (1e32) in ubounds means no upper bound. ifree lists pairs
-(free column, its split column) as 1-based column numbers: such a variable's
-value is its column's value less its split column's. The slack columns come
-first, one per G or L row of the MPS file; the split columns last.
+where BIG (1e32) in ubounds means no upper bound. lpstage.solution maps the
+solver's x back to the file: each variable by name (a free variable is its
+column less its split column), each row's value, and the objective in the
+file's own sense (a maximisation's value as the file means it).
 """
-import bz2
-import gzip
+import os
 import pathlib
-import re
 import sys
 
 import numpy as np
 from scipy.optimize import linprog
 
-import lpstage
+try:
+    import lpstage
+except ImportError:  # from the source tree, before installing: its module and command
+    top = pathlib.Path(__file__).resolve().parent.parent
+    sys.path.append(str(top / "python"))
+    import lpstage
+    if "LPSTAGE_COMMAND" not in os.environ and (top / "build" / "lpstage").exists():
+        os.environ["LPSTAGE_COMMAND"] = str(top / "build" / "lpstage")
+
+# Names are the file's bytes: one that is no UTF-8 is printed as those bytes.
+sys.stdout.reconfigure(errors="surrogateescape")
 
 path = sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parent / "afiro" / "tmp" / "in.mps"
-lp = lpstage.read(path)
+lp = lpstage.read(path, names=True)
 upper = np.where(lp["ubounds"] == lp["BIG"], np.inf, lp["ubounds"])
 
 result = linprog(lp["c"], A_eq=lp["A"], b_eq=lp["b"], bounds=np.column_stack([lp["lbounds"], upper]),
                  method="highs")
 if result.status != 0:
     sys.exit(f"no optimum: {result.message}")
-print(f"{lp['NAME'][14:].decode('latin-1').strip()}: optimum {result.fun:.10g}")
 
-# Back to the variables of the MPS file.
-x = result.x.copy()
-pairs = lp["ifree"].astype(int).reshape(-1, 2) - 1
-for free, split in pairs:
-    x[free] -= x[split]
-with open(path, "rb") as f:
-    text = f.read()
-if text.startswith(b"\x1f\x8b"):
-    text = gzip.decompress(text)
-elif text.startswith(b"BZh"):
-    text = bz2.decompress(text)
-rows = re.search(rb"\nROWS[^\n]*\n(.*?)\nCOLUMNS", text, re.S).group(1)
-slacks = len(re.findall(rb"(?:^|\n) ?[ ][GL]", rows))
+sol = lpstage.solution(lp, result.x)
+title = lp["NAME"][4:].strip().decode("utf-8", "surrogateescape")
+print(f"{title}: optimum {sol['objective']:.10g}")
 n = lp["A"].shape[1]
-variables = x[slacks:n - len(pairs)]
-print(f"{n} columns in equality form: {slacks} slack, {len(variables)} MPS variables, {len(pairs)} free pairs")
-for k in np.flatnonzero(np.abs(variables) > 1e-9):
-    print(f"x({k + 1}) = {variables[k]:.6g}")
+print(f"{n} columns in equality form: {np.count_nonzero(lp['colkind'] == 0)} slack, "
+      f"{len(lp['colnames'])} MPS variables, {len(lp['ifree']) // 2} free pairs")
+for j in np.flatnonzero(np.abs(sol["x"]) > 1e-9):
+    print(f"{lp['colnames'][j]} = {sol['x'][j]:.6g}")

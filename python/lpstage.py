@@ -1,7 +1,8 @@
-"""Reads a fixed-column MPS file into its linear program in equality form.
+"""Reads an MPS file into its linear program in equality form.
 
     import lpstage
     lp = lpstage.read("afiro.mps")
+    lp = lpstage.read("model.mps.gz", format="free", names=True)
 
 lp is a dict, in this order:
 
@@ -18,7 +19,31 @@ and the program is: minimise c'x subject to A x = b, lbounds <= x <= ubounds.
 Every G and L row has a slack column of its own (the first columns), and a
 free variable's value is its column's less its split column's.
 
-read() runs the standalone command as `lpstage --mps FILE --out MAT`; MAT is
+format is "auto" (fixed-column MPS, read again as free format when a data
+line has text between the fixed fields), "fixed" or "free". With names=True
+the dict goes on with the file's names and the way back to its variables:
+
+    rownames  list of str, the name of each of the m rows of A
+    colnames  list of str, the file's columns in the order of COLUMNS
+    objname   str, the objective row's name
+    objsense  float, -1.0 when the costs were negated (a PROFIT objective
+              or OBJSENSE MAX), else 1.0
+    colkind   numpy array of n: 0 slack, 1 a column of the file, 2 the split
+              column of a free variable, 3 a MARKER line's column
+    colorigin numpy array of n: a slack's row (1-based index in rownames),
+              any other column's 1-based index in colnames
+    intcols   numpy array of the 1-based indices in colnames of the columns
+              marked integer (between MARKER INTORG and INTEND)
+
+A name is the file's bytes less trailing blanks, given as
+bytes.decode("utf-8", "surrogateescape"): UTF-8 names read as their text,
+and any other byte b becomes the character U+DC00 + b, so that
+name.encode("utf-8", "surrogateescape") always gives the file's bytes back.
+solution(lp, x) maps a solution x of the equality form back to the file's
+variables and rows.
+
+read() runs the standalone command as `lpstage --mps FILE --out MAT --format
+F [--names]`; MAT is
 a file in a private temporary folder of read()'s own (in TMPDIR, or /tmp
 when that cannot take it), removed once loaded. The command is
 LPSTAGE_COMMAND when set, else lpstage on PATH, else PREFIX/bin/lpstage of
@@ -28,7 +53,8 @@ PREFIX/share/lpstage/python).
 Errors: FileNotFoundError, PermissionError, IsADirectoryError or another
 OSError when the file cannot be read (a FIFO, a device or a socket is not a
 file to read: OSError, and it is never opened); ValueError for a path with a
-NUL character; StagingError when the reading stops on the file's content;
+NUL character, an unknown format or names other than True or False;
+StagingError when the reading stops on the file's content;
 CommandNotFoundError when there is no lpstage command to run; RuntimeError
 for any other failure of the command or of the temporary folder.
 """
@@ -44,7 +70,9 @@ import numpy as np
 import scipy.io
 import scipy.sparse
 
-__all__ = ["read", "StagingError", "CommandNotFoundError"]
+__all__ = ["read", "solution", "StagingError", "CommandNotFoundError"]
+
+FORMATS = ("auto", "fixed", "free")
 
 # How much of the command's console read() keeps: its end, where the reason
 # for a stop is.
@@ -83,23 +111,34 @@ def find_command():
                                "or install lpstage (cmake --install)")
 
 
-def command_line(command, path, mat):
+def command_line(command, path, mat, format, names):
     """The command that stages the file at path as the MAT-file mat."""
-    return [command, "--mps", path, "--out", mat]
+    return [command, "--mps", path, "--out", mat, "--format", format] + (["--names"] if names else [])
 
 
-def read(path):
+def read(path, format="auto", names=False):
     """The LP of the MPS file at path, as a dict (see the module's help for
-    the dict and the errors)."""
+    the dict and the errors). format: "auto", "fixed" or "free"; names: True
+    adds the file's names and the way back (rownames, colnames, objname,
+    objsense, colkind, colorigin, intcols)."""
     path = os.fspath(path)
+    if format not in FORMATS:
+        raise ValueError(f"lpstage.read: format must be one of {', '.join(FORMATS)}, not {format!r}")
+    if not isinstance(names, bool):
+        raise ValueError(f"lpstage.read: names must be True or False, not {names!r}")
     absolute = checked_input(path)
     command = find_command()
     with result_folder() as work:
         mat = os.path.join(work, "lp.mat")
-        run(command_line(command, absolute, mat), path, work)
+        run(command_line(command, absolute, mat, format, names), path, work)
         data = scipy.io.loadmat(mat, uint16_codec="latin1", chars_as_strings=False)
+    return lp_of(data, names)
+
+
+def lp_of(data, names):
+    """The dict of read() from the variables of the MAT-file, as loadmat gives them."""
     vector = lambda name: np.asarray(data[name], dtype=float).ravel()
-    return {
+    lp = {
         "NAME": text_bytes(data["NAME"]),
         "BIG": float(data["BIG"][0, 0]),
         "A": scipy.sparse.csc_matrix(data["A"]),
@@ -109,6 +148,14 @@ def read(path):
         "ubounds": vector("ubounds"),
         "ifree": vector("ifree"),
     }
+    if names:
+        lp["rownames"] = [name_of(row) for row in text_rows(data["rownames"])]
+        lp["colnames"] = [name_of(row) for row in text_rows(data["colnames"])]
+        lp["objname"] = name_of(text_bytes(data["objname"]))
+        lp["objsense"] = float(data["objsense"][0, 0])
+        for name in ("colkind", "colorigin", "intcols"):
+            lp[name] = vector(name)
+    return lp
 
 
 def checked_input(path):
@@ -180,3 +227,59 @@ def text_bytes(text):
     fixed-width strings are padded with NULs and drop them)."""
     codes = np.asarray(text, dtype="<U1").view(np.uint32).ravel()
     return bytes(codes.tolist())
+
+
+def text_rows(text):
+    """The bytes of each row of a char matrix, one per character code."""
+    codes = np.asarray(text, dtype="<U1").view(np.uint32)
+    if codes.ndim != 2:  # an empty matrix
+        codes = codes.reshape(0, 0)
+    return [bytes(row.tolist()) for row in codes]
+
+
+def name_of(padded):
+    """A name as str: its bytes less the matrix's blank padding, read as UTF-8."""
+    return padded.rstrip(b" ").decode("utf-8", "surrogateescape")
+
+
+def solution(lp, x):
+    """A solution x of the equality form, mapped back to the file, as a dict.
+
+    lp is a dict of read(path, names=True); x holds one value for each of the
+    n columns of lp["A"] (a solution of: minimise c'x subject to A x = b,
+    lbounds <= x <= ubounds). The dict holds:
+
+        x          numpy array, the value of each of the file's columns, in
+                   the order of lp["colnames"]: its column's value, and for a
+                   free variable its column's less its split column's
+        activity   numpy array, the value of each row, in the order of
+                   lp["rownames"]: the file's row times those values, before
+                   its slack (A's row over every column but the slacks, times x)
+        objective  float, the objective in the file's own sense:
+                   objsense * c'x, so that a maximisation (OBJSENSE MAX or a
+                   PROFIT objective) gets its own value back
+
+    A MARKER line's column (colkind 3) is empty: it is listed in x and enters
+    no row and no objective. Raises ValueError when lp was read without names
+    or x has not n values.
+    """
+    missing = [key for key in ("A", "c", "rownames", "colnames", "objsense", "colkind", "colorigin")
+               if key not in lp]
+    if missing:
+        raise ValueError("lp holds no names: read it with lpstage.read(path, names=True)")
+    n = lp["A"].shape[1]
+    x = np.asarray(x, dtype=float).ravel()
+    if x.size != n:
+        raise ValueError(f"x must hold one value for each of the {n} columns of A, not {x.size}")
+    kind = lp["colkind"]
+    structural = kind != 0
+    # +1 for a file's column itself (or a MARKER line's), -1 for a split
+    # column, which counts against the column it splits.
+    weight = np.where(kind == 2, -1.0, 1.0)
+    values = np.zeros(len(lp["colnames"]))
+    np.add.at(values, lp["colorigin"][structural].astype(int) - 1, weight[structural] * x[structural])
+    return {
+        "x": values,
+        "activity": np.asarray(lp["A"][:, structural] @ x[structural], dtype=float).ravel(),
+        "objective": float(lp["objsense"] * (lp["c"] @ x)),
+    }

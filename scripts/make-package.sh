@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes the Octave package (for `pkg install`): the module's C++ sources
-# with a src/Makefile that builds lpstage.mex by mkoctfile, and the m-files
+# with a src/Makefile that builds the MEX files by mkoctfile, and the m-files
 # that go beside the module.
 #   make-package.sh TARBALL VERSION SOURCE_DIR MFILE...
 set -euo pipefail
@@ -13,7 +13,7 @@ mkdir -p "$top/src" "$top/inst"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" "$source/package/DESCRIPTION" > "$top/DESCRIPTION"
 cp "$source/package/COPYING" "$source/package/post_install.m" "$top/"
 cp "$source/package/Makefile" "$top/src/Makefile"
-for folder in lpstage lpstageg mex; do
+for folder in lpstage lpstageg mex mex/entries; do
   mkdir -p "$top/src/$folder"
   find "$source/src/$folder" -maxdepth 1 \( -name "*.cpp" -o -name "*.h" \) -exec cp -t "$top/src/$folder/" {} +
 done

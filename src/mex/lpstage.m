@@ -12,7 +12,8 @@
 %   columns; a range on a G or L row is the upper bound of its slack column;
 %   a free variable (FR) is split into two non-negative columns, listed as
 %   pairs in ifree; BIG = 1e32 stands for an infinite upper bound. When the
-%   objective row is named PROFIT, every cost changes sign.
+%   file says OBJSENSE MAX, or names its objective row PROFIT and says no
+%   OBJSENSE, every cost changes sign.
 %
 %   The MAT-file holds NAME (1-by-80 char, the NAME line), BIG, A (sparse,
 %   m-by-n), b (m-by-1), c, lbounds, ubounds (n-by-1) and ifree (2k-by-1

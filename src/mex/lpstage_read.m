@@ -1,9 +1,9 @@
-function lp = lpstage_read(file)
+function lp = lpstage_read(file, varargin)
 % LPSTAGE_READ  Read an MPS file into a struct holding its LP in equality form.
 %
-%   LP = LPSTAGE_READ(FILE) stages the fixed-column MPS file FILE with the
-%   module lpstage and returns the eight variables of its result as the
-%   fields of the struct LP, in this order:
+%   LP = LPSTAGE_READ(FILE) reads the MPS file FILE (fixed-column or free
+%   format, plain, gzipped or bzip2ed) and returns its LP in equality form as
+%   the struct LP, with these fields in this order:
 %
 %     NAME     1-by-80 char, the NAME line of the file
 %     BIG      1e32, which stands for an infinite upper bound
@@ -14,38 +14,61 @@ function lp = lpstage_read(file)
 %     ubounds  n-by-1 upper bounds (BIG: none)
 %     ifree    2k-by-1: k pairs (free column, its split column), 1-based
 %
-%   The LP is: minimise c'*x subject to A*x = b, lbounds <= x <= ubounds;
-%   see HELP LPSTAGE for how rows, ranges and free variables become columns.
+%   These are the variables S = LPSTAGE(ROOT) writes for the same file, as
+%   LOAD gives them. The LP is: minimise c'*x subject to A*x = b,
+%   lbounds <= x <= ubounds; see HELP LPSTAGE for how rows, ranges and free
+%   variables become columns.
 %
-%   FILE is any path, relative or absolute, of any length. It is read where
-%   it is: LPSTAGE_READ makes a private folder ROOT of its own in TEMPDIR (or
-%   in /tmp when TEMPDIR would give a ROOT longer than the module's 100
-%   characters), links ROOT/tmp/in.mps to FILE (a symbolic link, not a copy),
-%   calls S = LPSTAGE(ROOT) and loads ROOT/tmp/default.mat. The folder is
-%   removed afterwards, also when the call fails. A compressed FILE (.gz,
-%   .bz2) is read as far as the module itself reads it.
+%   LP = LPSTAGE_READ(FILE, 'format', F) reads FILE as F: 'auto' (the
+%   default: fixed-column MPS, read again as free format when a data line
+%   has text between the fixed fields), 'fixed' or 'free'.
+%
+%   LP = LPSTAGE_READ(FILE, 'names', true) adds the file's names and the way
+%   back from the equality form to the file's variables:
+%
+%     rownames   m-by-1 cell, the name of each row of A
+%     colnames   k-by-1 cell, the file's columns in the order of COLUMNS
+%     objname    char, the objective row's name
+%     objsense   -1 when the costs were negated (a PROFIT objective or
+%                OBJSENSE MAX), else 1
+%     colkind    n-by-1, per column of A: 0 slack, 1 a column of the file,
+%                2 the split column of a free variable, 3 a MARKER line's
+%     colorigin  n-by-1: a slack's row (index in rownames); any other
+%                column's index in colnames
+%     intcols    indices in colnames of the columns marked integer
+%
+%   A name is the file's bytes less trailing blanks, one character per byte
+%   with that byte's code, as NAME; unicode2native(name, 'latin1') gives the
+%   bytes back. LPSTAGE_SOLUTION(LP, X) maps a solution X back to the file's
+%   variables and rows.
+%
+%   FILE is any path, relative or absolute, of any length; it is read where
+%   it is, with nothing written anywhere. The console shows the reading's
+%   messages, as LPSTAGE does.
 %
 %   Errors, by identifier:
-%     lpstage:stopped  the module answered -1: the message names FILE, and
-%                      the console lines printed just above it (which call
-%                      FILE ROOT/tmp/in.mps) give the reason
+%     lpstage:stopped  the reading stopped: the message names FILE, and the
+%                      console lines printed just above it give the reason
 %     lpstage:nofile   FILE does not exist, is a folder or cannot be read
-%     lpstage:root     no private folder could be made within 100 characters
-%     lpstage:usage    not called as LP = LPSTAGE_READ(FILE) with a text FILE
+%     lpstage:usage    not called as LP = LPSTAGE_READ(FILE, OPTION, VALUE,
+%                      ...) with a text FILE and the options above
 %
 %   Example:
-%     lp = lpstage_read('examples/afiro/tmp/in.mps');
+%     lp = lpstage_read('examples/afiro/tmp/in.mps', 'names', true);
 %     size(lp.A)
 %
-%   See also LPSTAGE.
+%   See also LPSTAGE, LPSTAGE_SOLUTION.
 
-% The code runs unchanged in Octave and MATLAB: only functions both have,
-% and the Octave-only symlink behind a check.
+% The code runs unchanged in Octave and MATLAB: only functions both have.
 
-if nargin ~= 1 || nargout > 1 || ~ischar(file) || isempty(file) || size(file, 1) ~= 1
+if nargin < 1 || nargout > 1 || ~ischar(file) || isempty(file) || size(file, 1) ~= 1
   error('lpstage:usage', 'usage: lp = lpstage_read(file), with file a text');
 end
-% The file is checked where it will be linked from: fopen alone would also
+if any(file == 0)
+  error('lpstage:usage', 'lpstage_read: the file name holds a NUL character');
+end
+[format, names] = options_of(varargin);
+% The file is checked where the reading will open it: fopen alone would also
 % find a relative name on the load path.
 target = absolute_path(file);
 if exist(target, 'dir') == 7
@@ -57,47 +80,40 @@ if fid < 0
 end
 fclose(fid);
 
-root = private_root();
-cleanup = onCleanup(@() remove_root(root));
-link = [root '/tmp/in.mps'];
-make_link(target, link);
-
-s = lpstage(root);
+[s, lp] = lpstage_readmex(target, format, names);
 fprintf('\n');  % the module's console line has no line break of its own
 if s ~= 0
   error('lpstage:stopped', ...
-        'lpstage_read: the reading of %s stopped; the console lines above give the reason (they call it %s)', ...
-        file, link);
+        'lpstage_read: the reading of %s stopped; the console lines above give the reason', file);
 end
-v = load([root '/tmp/default.mat']);
-lp = struct('NAME', v.NAME, 'BIG', v.BIG, 'A', v.A, 'b', v.b, 'c', v.c, ...
-            'lbounds', v.lbounds, 'ubounds', v.ubounds, 'ifree', v.ifree);
 end
 
-function root = private_root()
-% A new folder with a tmp folder inside, its name short enough for lpstage.
-limit = 100;
-root = tempname();
-if numel(root) > limit
-  root = tempname('/tmp');
+function [format, names] = options_of(options)
+format = 'auto';
+names = false;
+usage = 'usage: lp = lpstage_read(file, ''format'', ''auto''|''fixed''|''free'', ''names'', true|false)';
+if mod(numel(options), 2) ~= 0
+  error('lpstage:usage', usage);
 end
-if numel(root) > limit
-  error('lpstage:root', 'lpstage_read: no temporary folder of at most %d characters: %s', limit, root);
-end
-% mkdir also answers ok for a folder that exists: one that is there already
-% is someone else's, never taken as ours.
-if exist(root, 'dir') == 7
-  error('lpstage:root', 'lpstage_read: the temporary folder %s exists already', root);
-end
-[ok, why] = mkdir(root);
-if ok
-  [ok, why] = mkdir([root '/tmp']);
-  if ~ok
-    rmdir(root);
+for k = 1:2:numel(options)
+  [option, value] = options{k:k + 1};
+  if ~ischar(option) || size(option, 1) ~= 1
+    error('lpstage:usage', usage);
   end
-end
-if ~ok
-  error('lpstage:root', 'lpstage_read: cannot make the folder %s: %s', root, why);
+  switch lower(option)
+    case 'format'
+      if ~ischar(value) || ~any(strcmp(value, {'auto', 'fixed', 'free'}))
+        error('lpstage:usage', usage);
+      end
+      format = value;
+    case 'names'
+      if ~(islogical(value) || isnumeric(value)) || ~isscalar(value) || ~isreal(value) || isnan(value)
+        error('lpstage:usage', usage);
+      end
+      names = logical(value);
+    otherwise
+      error('lpstage:usage', usage);
+  end
 end
 end
 
@@ -110,32 +126,4 @@ if file(1) == '/' || (ispc && ~isempty(regexp(file, '^([A-Za-z]:)?[\\/]', 'once'
 else
   path = [pwd '/' file];
 end
-end
-
-function make_link(target, link)
-if exist('OCTAVE_VERSION', 'builtin')
-  [err, why] = symlink(target, link);
-  ok = err == 0;
-else
-  quote = @(s) ['''' strrep(s, '''', '''"''"''') ''''];
-  [err, why] = system(['ln -s ' quote(target) ' ' quote(link)]);
-  ok = err == 0;
-end
-if ~ok
-  error('lpstage:root', 'lpstage_read: cannot link %s to %s: %s', link, target, why);
-end
-end
-
-function remove_root(root)
-% Everything in root/tmp (the link, the result, a leftover temporary file),
-% then the two folders; the linked file itself stays.
-folder = [root '/tmp'];
-entries = dir(folder);
-for k = 1:numel(entries)
-  if ~any(strcmp(entries(k).name, {'.', '..'}))
-    delete([folder '/' entries(k).name]);
-  end
-end
-[ok, why] = rmdir(folder);  %#ok
-[ok, why] = rmdir(root);    %#ok
 end

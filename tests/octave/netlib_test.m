@@ -1,7 +1,8 @@
 % Real LPs end to end: stage each with the module, load the MAT-file, solve
 % the equality form with glpk and compare the optimum with the published one;
 % the module reads each file as it is stored (gzipped), and the standalone
-% command, given its text, must write the same bytes. Also writes, for the
+% command, given its text, must write the same bytes; lpstage_read of the
+% stored file must give what load gives, bit for bit. Also writes, for the
 % Python check, a dump of every value as Octave loaded it.
 %
 % LPSTAGE_NETLIB names the folder of NAME.mps.gz files and optima.tsv;
@@ -54,6 +55,13 @@ for k = 2:numel(lines)
         sprintf('%s: the command writes the same bytes', problem));
 
   vars = load([root '/tmp/default.mat']);
+  try
+    evalc('lp = lpstage_read(source);');
+    [same, why] = same_as_load(lp, vars);
+  catch err
+    same = false; why = err.message;
+  end
+  check(same, sprintf('%s: lpstage_read gives what load gives %s', problem, why));
   dump([alone '/octave-dump.txt'], vars);
   [m, n] = size(vars.A);
   upper = vars.ubounds;

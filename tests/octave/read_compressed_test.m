@@ -1,5 +1,6 @@
-% lpstage_read on compressed files: a .gz and a .bz2 give the LP of the plain
-% file, and the private folder is removed.
+% lpstage_read on compressed files: a .gz and a .bz2 give what load gives
+% for the plain file, bit for bit, and nothing is left in the temporary
+% folder.
 fixtures = getenv('LPSTAGE_FIXTURES');
 work = tempname(); mkdir(work);
 scratch = [work '/scratch']; mkdir(scratch);
@@ -21,12 +22,9 @@ for file = {gz, bz2}
   catch err
     disp(err.message);
   end
-  same = isstruct(lp);
-  for name = fieldnames(expected)'
-    same = same && isequal(lp.(name{1}), expected.(name{1}));
-  end
-  check(same, [file{1} ': the LP of the plain file']);
-  check(numel(dir(scratch)) == 2, [file{1} ': no private folder left']);
+  [same, why] = same_as_load(lp, expected);
+  check(same, [file{1} ': the LP of the plain file ' why]);
+  check(numel(dir(scratch)) == 2, [file{1} ': nothing left in the temporary folder']);
 end
 
 confirm_recursive_rmdir(false);

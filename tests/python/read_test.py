@@ -100,6 +100,25 @@ class Read(unittest.TestCase):
         self.assertEqual(lpstage.read(AFIRO)["A"].shape, (27, 51))
         self.assertEqual(list(long.iterdir()), [])
 
+    def test_format(self):
+        """auto and fixed read a fixed-format file alike; auto and free read a
+        free-format one as its fixed twin (but for its NAME line), fixed stops."""
+        expected = staged_by_root(AFIRO.read_bytes(), self.work)
+        for fmt in ("auto", "fixed"):
+            self.assertSameLp(lpstage.read(AFIRO, format=fmt), expected)
+        free = FIXTURES / "free" / "afiro.mps"
+        for fmt in ("auto", "free"):
+            lp = lpstage.read(free, format=fmt)
+            self.assertEqual(lp["NAME"], b"NAME AFIRO".ljust(80))
+            self.assertSameLp(lp, expected)
+        with self.assertRaises(lpstage.StagingError):
+            lpstage.read(free, format="fixed")
+        self.assertSameLp(lpstage.read(AFIRO, names=False), expected)
+        for arguments in ({"format": "mps"}, {"format": None}, {"names": "yes"}, {"names": 1}):
+            with self.subTest(**arguments), self.assertRaises(ValueError):
+                lpstage.read(AFIRO, **arguments)
+        self.assertNoRootLeft()
+
     def test_stopped_reading(self):
         bad = FIXTURES / "bad" / "no_endata.mps"
         with self.assertRaises(lpstage.StagingError) as caught:
@@ -142,9 +161,10 @@ class Read(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL)
         installed = sorted(prefix.glob("lib/python3*/dist-packages/lpstage.py"))
         self.assertEqual(len(installed), 1)
-        if (BUILD / "lpstage.mex").exists():  # a build with the Octave module
+        if (BUILD / "lpstage.mex").exists():  # a build with the Octave modules
             octave = prefix / "share" / "lpstage" / "octave"
-            self.assertTrue((octave / "lpstage_read.m").is_file() and (octave / "lpstage.mex").is_file())
+            for name in ("lpstage.mex", "lpstage.m", "lpstage_readmex.mex", "lpstage_read.m", "lpstage_solution.m"):
+                self.assertTrue((octave / name).is_file(), name)
         env = {k: v for k, v in os.environ.items() if k != "LPSTAGE_COMMAND"}
         env.update(PATH="/usr/bin:/bin", PYTHONPATH=str(installed[0].parent), TMPDIR=str(self.scratch))
         code = f"import lpstage; print(lpstage.__file__); print(lpstage.read({str(AFIRO)!r})['A'].shape)"
