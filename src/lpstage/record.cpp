@@ -74,24 +74,30 @@ void pad_line() {
     text_length = kept_columns;
 }
 
+// The part of the current line that lies in the block, the block refilled
+// first when it is used up; `ended` when the line's end is in it. False when
+// the input has no more bytes or failed.
+bool take_piece(const char*& start, std::size_t& piece, bool& ended) {
+    if (block_pos == block_end && !refill()) return false;
+    start = block + block_pos;
+    const std::size_t avail = block_end - block_pos;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
+    piece = lf ? static_cast<std::size_t>(lf - start) : avail;
+    ended = lf != nullptr;
+    block_pos = ended ? block_pos + piece + 1 : block_end;
+    return true;
+}
+
 // Free format: a line across blocks is copied whole, however long, since
 // its fields may stand anywhere.
 bool fetch_whole_line() {
     whole_line.clear();
-    bool any = false;
-    for (;;) {
-        if (block_pos == block_end && !refill()) break;
+    bool any = false, ended = false;
+    const char* start;
+    std::size_t piece;
+    while (!ended && take_piece(start, piece, ended)) {
         any = true;
-        const char* start = block + block_pos;
-        const std::size_t avail = block_end - block_pos;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
-        const std::size_t piece = lf ? static_cast<std::size_t>(lf - start) : avail;
         whole_line.append(start, piece);
-        if (lf) {
-            block_pos += piece + 1;
-            break;
-        }
-        block_pos = block_end;
     }
     if (failed || !any) return false;
     if (!whole_line.empty() && whole_line.back() == '\r') whole_line.pop_back();
@@ -135,25 +141,17 @@ bool fetch_line(std::size_t needed) {
     if (form == Format::free) return fetch_whole_line();
     std::size_t kept = 0;
     std::size_t length = 0;
-    bool any = false;
-    for (;;) {
-        if (block_pos == block_end && !refill()) break;
+    bool any = false, ended = false;
+    const char* start;
+    std::size_t piece;
+    while (!ended && take_piece(start, piece, ended)) {
         any = true;
-        const char* start = block + block_pos;
-        const std::size_t avail = block_end - block_pos;
-        const char* lf = static_cast<const char*>(std::memchr(start, '\n', avail));
-        const std::size_t piece = lf ? static_cast<std::size_t>(lf - start) : avail;
         if (kept < sizeof line) {
             const std::size_t take = std::min(piece, sizeof line - kept);
             std::memcpy(line + kept, start, take);
             kept += take;
         }
         length += piece;
-        if (lf) {
-            block_pos += piece + 1;
-            break;
-        }
-        block_pos = block_end;
     }
     if (failed || !any) return false;
     if (length > 0 && length <= sizeof line && line[length - 1] == '\r') --length;
