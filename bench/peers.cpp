@@ -3,9 +3,9 @@
 //   bench_peers glpk FILE   GLPK's glp_read_mps (fixed format)
 // Prints the seconds the read took; exits nonzero when the read failed.
 
+#include <glpk.h>
 #include <coin/CoinMessageHandler.hpp>
 #include <coin/CoinMpsIO.hpp>
-#include <glpk.h>
 
 #include <chrono>
 #include <cstdio>

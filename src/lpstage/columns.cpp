@@ -59,16 +59,14 @@ Entry* column_entries = fixed_column_entries;
 
 // Sorts the column by row, equal rows in file order, into column_entries;
 // answers whether a row repeats.
-bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* rowind,
-                 const double* aval) {
+bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* rowind, const double* aval) {
     if (length <= max_nz) {
         column_entries = fixed_column_entries;
     } else {
         grown_column_entries.resize(static_cast<std::size_t>(length));
         column_entries = grown_column_entries.data();
     }
-    for (std::int32_t i = 0; i < length; ++i)
-        column_entries[i] = {rowind[first + i], i, aval[first + i]};
+    for (std::int32_t i = 0; i < length; ++i) column_entries[i] = {rowind[first + i], i, aval[first + i]};
     std::sort(column_entries, column_entries + length, [](const Entry& a, const Entry& b) {
         return a.row != b.row ? a.row < b.row : a.place < b.place;
     });
@@ -93,8 +91,9 @@ void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind,
         } else {
             for (std::int32_t j = i + 1; j <= last; ++j) {
                 if (rowind[j] == least && ++messages <= duplicates_shown + 1)
-                    say(messages <= duplicates_shown ? duplicate_message
-                                                     : " srtcol : further duplicate entries for column not shown ");
+                    say(messages <= duplicates_shown
+                            ? duplicate_message
+                            : " srtcol : further duplicate entries for column not shown ");
                 if (rowind[j] < least) {
                     k = j;
                     least = rowind[j];
@@ -112,7 +111,9 @@ void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind,
 // record with a new name does, and switches the integer marking on or off.
 constexpr Name marker = name_of("'MARKER'");
 
-void mark_column() { lp.colmark[lp.n] = rec.name2 == marker ? col_marker : lp.integer ? col_integer : col_plain; }
+void mark_column() {
+    lp.colmark[lp.n] = rec.name2 == marker ? col_marker : lp.integer ? col_integer : col_plain;
+}
 
 void switch_integer() {
     if (rec.name3 == name_of("'INTORG'")) lp.integer = true;
@@ -123,8 +124,7 @@ void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.ro
 
 }  // namespace
 
-void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
-            double* aval) {
+void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
     unsorted = false;
     if (last <= first) return;
     const std::int32_t length = last - first + 1;

@@ -53,7 +53,8 @@ std::size_t home(std::uint64_t key, std::size_t capacity) {
 
 std::size_t probe(const std::vector<Seen>& table, std::uint64_t hash, std::size_t length) {
     std::size_t k = home(hash, table.size());
-    while (table[k].hash != 0 && (table[k].hash != hash || table[k].length != length)) k = (k + 1) & (table.size() - 1);
+    while (table[k].hash != 0 && (table[k].hash != hash || table[k].length != length))
+        k = (k + 1) & (table.size() - 1);
     return k;
 }
 
@@ -87,7 +88,8 @@ bool entry_of(const char* text, std::size_t length, std::size_t& entry) {
 
 bool entry_of_literal(const char* text, std::size_t& entry) {
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(text);
-    for (std::size_t n = 0, k = home(address, literal_slots); n < literal_slots; ++n, k = (k + 1) % literal_slots) {
+    for (std::size_t n = 0, k = home(address, literal_slots); n < literal_slots;
+         ++n, k = (k + 1) % literal_slots) {
         if (literals[k].text == text) {
             entry = literals[k].entry;
             return true;

@@ -90,10 +90,8 @@ bool start_stream(const char*& why) {
 
 void end_stream() {
     if (!running) return;
-    if (format == Format::gzip)
-        inflateEnd(&zs);
-    else
-        BZ2_bzDecompressEnd(&bs);
+    if (format == Format::gzip) inflateEnd(&zs);
+    else BZ2_bzDecompressEnd(&bs);
     running = false;
 }
 

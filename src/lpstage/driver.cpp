@@ -129,7 +129,8 @@ bool read_file(const char* path, const ReadOptions& options) {
         // the file can be read again.
         if (form != Format::automatic || !free_format_found()) break;
         if (!input_is_regular()) {
-            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ", path);
+            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ",
+                 path);
             break;
         }
         form = Format::free;

@@ -246,8 +246,7 @@ BlockRead finish_blocks(const char*& why) {
     const char* data;
     std::size_t size;
     BlockRead state;
-    while ((state = next_compressed(data, size, why)) == BlockRead::ok) {
-    }
+    while ((state = next_compressed(data, size, why)) == BlockRead::ok) {}
     return state == BlockRead::end ? BlockRead::ok : state;
 }
 

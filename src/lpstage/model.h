@@ -32,11 +32,11 @@ inline constexpr std::int32_t scale = LPSTAGE_SCALE;
 // well within 32 bits.
 static_assert(scale >= 1 && scale <= 100, "LPSTAGE_SCALE must be 1 to 100");
 
-inline constexpr std::int32_t max_rows = 60'000 * scale - 1;   // stored constraint rows
-inline constexpr std::int32_t max_cols = 120'000 * scale;      // slack, structural and split
-inline constexpr std::int32_t max_nz = 1'800'000 * scale;      // matrix entries
-inline constexpr std::int32_t max_free = 10'000 * scale;       // slots of ifree (pairs * 2)
-inline constexpr double BIG = 1e32;                   // an infinite upper bound
+inline constexpr std::int32_t max_rows = 60'000 * scale - 1;  // stored constraint rows
+inline constexpr std::int32_t max_cols = 120'000 * scale;     // slack, structural and split
+inline constexpr std::int32_t max_nz = 1'800'000 * scale;     // matrix entries
+inline constexpr std::int32_t max_free = 10'000 * scale;      // slots of ifree (pairs * 2)
+inline constexpr double BIG = 1e32;                           // an infinite upper bound
 
 enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 
@@ -50,19 +50,19 @@ enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 // with the file from then on (see grow). Each table holds slots 0..room+1.
 struct LpModel {
     // Counters.
-    std::int32_t m;       // constraint rows stored (N rows never are); ROWS
-    std::int32_t n;       // columns: slack, structural, and split once BOUNDS ends
-    std::int32_t nz;      // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
-    std::int32_t nslack;  // slack columns, 1..nslack; set when COLUMNS begins
-    std::int32_t nstruct; // structural columns, nslack+1..nslack+nstruct; COLUMNS
-    std::int32_t ncolx;   // the column count while BOUNDS appends split columns
-    std::int32_t nfree;   // slots of ifree in use, always even; BOUNDS
+    std::int32_t m;        // constraint rows stored (N rows never are); ROWS
+    std::int32_t n;        // columns: slack, structural, and split once BOUNDS ends
+    std::int32_t nz;       // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
+    std::int32_t nslack;   // slack columns, 1..nslack; set when COLUMNS begins
+    std::int32_t nstruct;  // structural columns, nslack+1..nslack+nstruct; COLUMNS
+    std::int32_t ncolx;    // the column count while BOUNDS appends split columns
+    std::int32_t nfree;    // slots of ifree in use, always even; BOUNDS
 
-    Name objname;         // the objective row: the first N row of ROWS
-    bool objfound;        // ROWS has chosen the objective row in this reading
-    int objsense;         // OBJSENSE: +1 MIN, -1 MAX, 0 none given; the driver
-    bool negated;         // the finish step negated the costs
-    char nameline[80];    // the NAME line, blank-padded; the driver
+    Name objname;       // the objective row: the first N row of ROWS
+    bool objfound;      // ROWS has chosen the objective row in this reading
+    int objsense;       // OBJSENSE: +1 MIN, -1 MAX, 0 none given; the driver
+    bool negated;       // the finish step negated the costs
+    char nameline[80];  // the NAME line, blank-padded; the driver
 
     // The highest slot each kind of table may use now, and whether the
     // tables grow when it is passed (the extended reading) or the reading
@@ -77,14 +77,14 @@ struct LpModel {
     double* b;              // right-hand sides; RHS
 
     // Columns 1..n: slack (ROWS), structural (COLUMNS), split (BOUNDS).
-    Name* colname;          // a slack column bears its row's name
+    Name* colname;  // a slack column bears its row's name
     // Two name indexes: slots 1..nslack over the slack names, slots
     // nslack+1..n over the structural names, numbered from 1 within them.
     std::int32_t* colperm;
-    std::int32_t* colstart; // first entry of each column; n+1 ends the last
-    double* c;              // costs; COLUMNS, negated for PROFIT at the finish
-    double* lbounds;        // BOUNDS; default 0
-    double* ubounds;        // BOUNDS, RANGES for slacks; default BIG
+    std::int32_t* colstart;  // first entry of each column; n+1 ends the last
+    double* c;               // costs; COLUMNS, negated for PROFIT at the finish
+    double* lbounds;         // BOUNDS; default 0
+    double* ubounds;         // BOUNDS, RANGES for slacks; default BIG
     // What a structural column came from, for the way back; only the
     // extended reading keeps it (col_plain, col_integer or col_marker).
     std::uint8_t* colmark;
@@ -97,10 +97,10 @@ struct LpModel {
     double* ifree;
 
     // COLUMNS working state.
-    Name curcol;            // the name of the column being read
-    std::int32_t lastrow;   // the row of the current column's last entry
-    bool unsorted;          // an entry of the current column came out of row order
-    bool integer;           // between MARKER INTORG and INTEND (extended reading)
+    Name curcol;           // the name of the column being read
+    std::int32_t lastrow;  // the row of the current column's last entry
+    bool unsorted;         // an entry of the current column came out of row order
+    bool integer;          // between MARKER INTORG and INTEND (extended reading)
 };
 
 enum ColumnMark : std::uint8_t { col_plain = 0, col_integer = 1, col_marker = 2 };

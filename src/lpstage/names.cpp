@@ -179,8 +179,7 @@ void sort_names(std::int32_t k, const Name* names, std::int32_t* index, Less les
     // When all names differ, only one order is ascending: any sort finds it.
     stable_sort_slots(index + 1, k, names, less);
     bool duplicates = false;
-    for (std::int32_t i = 1; i < k && !duplicates; ++i)
-        duplicates = names[index[i]] == names[index[i + 1]];
+    for (std::int32_t i = 1; i < k && !duplicates; ++i) duplicates = names[index[i]] == names[index[i + 1]];
     if (duplicates) {
         // Equal names: their order is the one the exchange sort leaves.
         for (std::int32_t i = 1; i <= k; ++i) index[i] = i;

@@ -18,8 +18,7 @@ bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 // mantissa digits and the exponent: tells an underflow from an overflow.
 long magnitude(const char* mantissa, std::size_t length, long exponent) {
     long integer_digits = 0;
-    while (integer_digits < static_cast<long>(length) && mantissa[integer_digits] != '.')
-        ++integer_digits;
+    while (integer_digits < static_cast<long>(length) && mantissa[integer_digits] != '.') ++integer_digits;
     long place = integer_digits - 1;
     for (std::size_t i = 0; i < length; ++i) {
         if (mantissa[i] == '.') continue;
@@ -28,7 +27,6 @@ long magnitude(const char* mantissa, std::size_t length, long exponent) {
     }
     return 0;
 }
-
 
 // The common shape: [sign] digits with at most one point, right-justified,
 // blanks only before it. Read in one pass with the full reading's arithmetic,
@@ -40,7 +38,7 @@ bool read_plain(const char* field, double& value) {
     if (i == end) return false;
     const bool negative = field[i] == '-';
     if (negative || field[i] == '+') ++i;
-    std::uint64_t mantissa = 0;  // at most 12 digits: exact
+    std::uint64_t mantissa = 0;            // at most 12 digits: exact
     int digits = 0, fraction_digits = -1;  // -1: no point yet
     for (; i < end; ++i) {
         const char ch = field[i];

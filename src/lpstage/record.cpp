@@ -25,8 +25,8 @@ constexpr std::size_t record_columns = 61;  // what a data record reads
 
 const char* block = nullptr;
 std::size_t block_pos = 0, block_end = 0;
-bool at_end = false;   // the file has no more bytes
-bool failed = false;   // a read error was reported
+bool at_end = false;  // the file has no more bytes
+bool failed = false;  // a read error was reported
 std::string input_name;
 
 // A copied line: 80 columns, blank-padded, plus one byte to see a CR that
@@ -35,10 +35,10 @@ char line[kept_columns + 1];
 long line_number = 0;
 bool pushed = false;
 
-Format form = Format::fixed;   // how data records are read
-bool free_found = false;       // the fixed reading met a free-format record
-bool tab_found = false;        // a line of the file began with a TAB
-std::string whole_line;        // free format: a line across two blocks, whole
+Format form = Format::fixed;  // how data records are read
+bool free_found = false;      // the fixed reading met a free-format record
+bool tab_found = false;       // a line of the file began with a TAB
+std::string whole_line;       // free format: a line across two blocks, whole
 
 void report_read_error(const char* why) {
     failed = true;
@@ -162,7 +162,9 @@ bool fetch_line(std::size_t needed) {
     return true;
 }
 
-bool matches(const char* word, int nchar) { return std::memcmp(text, word, static_cast<std::size_t>(nchar)) == 0; }
+bool matches(const char* word, int nchar) {
+    return std::memcmp(text, word, static_cast<std::size_t>(nchar)) == 0;
+}
 
 [[gnu::cold, gnu::noinline]] void report_field(const char* problem, const char* columns, const char* field) {
     char shown[13];
@@ -191,7 +193,7 @@ struct Gap {
     const char* columns;
 };
 constexpr Gap gaps[] = {
-    {4, 4, "column 4"}, {13, 14, "columns 13-14"}, {23, 24, "columns 23-24"},
+    {4, 4, "column 4"},        {13, 14, "columns 13-14"}, {23, 24, "columns 23-24"},
     {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
 };
 
@@ -199,7 +201,8 @@ constexpr Gap gaps[] = {
 // the file again as free format.
 bool note_free_format(const char* what) {
     free_found = true;
-    report_at_line("%s: not fixed-format MPS; reading %s again as free-format MPS ", what, input_name.c_str());
+    report_at_line("%s: not fixed-format MPS; reading %s again as free-format MPS ", what,
+                   input_name.c_str());
     return false;
 }
 
@@ -213,7 +216,8 @@ bool note_free_format(const char* what) {
                     const std::string what = std::string("text in ") + gap.columns;
                     note_free_format(what.c_str());
                 } else {
-                    report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ", gap.columns);
+                    report_at_line("%s must be blank in fixed-format MPS (is this free-format MPS?) ",
+                                   gap.columns);
                 }
                 return false;
             }
@@ -270,8 +274,10 @@ bool free_format_found() {
     // Lines that begin with a TAB are no sign of their own: a fixed-format
     // file may have them between its sections. Only once the fixed reading
     // has stopped do they say what the file is.
-    sayf(" rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as free-format MPS ",
-         input_name.c_str());
+    sayf(
+        " rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as free-format "
+        "MPS ",
+        input_name.c_str());
     free_found = true;
     return true;
 }
@@ -336,9 +342,7 @@ int sense_of(std::string_view word) {
 }
 
 // An OBJSENSE line: the keyword alone, or with its word behind a blank.
-bool is_objsense_line() {
-    return matches("OBJSENSE", 8) && (text_length <= 8 || is_space(text[8]));
-}
+bool is_objsense_line() { return matches("OBJSENSE", 8) && (text_length <= 8 || is_space(text[8])); }
 
 // Reads the sense of the OBJSENSE line just read: on that line, or as the
 // first word of the next, which begins with a blank.
@@ -347,8 +351,8 @@ bool read_objsense() {
     if (word.empty()) {
         if (!fetch_line(kept_columns)) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld inside the OBJSENSE section ", input_name.c_str(),
-                     line_number);
+                sayf(" rdmps : end of file %s after line %ld inside the OBJSENSE section ",
+                     input_name.c_str(), line_number);
             return false;
         }
         if (is_space(text[0])) word = first_word(0);

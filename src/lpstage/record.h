@@ -15,12 +15,12 @@ namespace lpstage {
 
 // The current data line.
 struct MpsRecord {
-    char code[3];    // columns 1-3
-    Name name1;      // columns 5-12
-    Name name2;      // columns 15-22
-    double value1;   // columns 25-36
-    Name name3;      // columns 40-47
-    double value2;   // columns 50-61
+    char code[3];   // columns 1-3
+    Name name1;     // columns 5-12
+    Name name2;     // columns 15-22
+    double value1;  // columns 25-36
+    Name name3;     // columns 40-47
+    double value2;  // columns 50-61
 };
 
 extern MpsRecord rec;

@@ -25,7 +25,8 @@ char row_kind(const char code[3]) {
 bool add_slack(Name name, double sign) {
     ++lp.n;
     ++lp.nz;
-    if ((lp.n > lp.col_room && !grow(Table::columns, lp.n)) || (lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)))
+    if ((lp.n > lp.col_room && !grow(Table::columns, lp.n)) ||
+        (lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)))
         return false;
     lp.colstart[lp.n] = lp.nz;
     lp.rowind[lp.nz] = lp.m;
@@ -65,9 +66,7 @@ Outcome read_rows() {
             lp.rowtype[lp.m] = row_L;
             if (!add_slack(rec.name1, +1)) return Outcome::error;
             break;
-        case 'E':
-            lp.rowtype[lp.m] = row_E;
-            break;
+        case 'E': lp.rowtype[lp.m] = row_E; break;
         default:
             // As callers know it: no blanks around it, unlike the other messages.
             say("data for row must start with N,G,L, or E");

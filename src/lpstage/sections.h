@@ -30,7 +30,6 @@ Outcome read_bounds();
 // meets an equal row number, at most 100 times, then
 // " srtcol : further duplicate entries for column not shown " once. A longer
 // one keeps equal rows in file order and prints the duplicate message once.
-void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
-            double* aval);
+void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval);
 
 }  // namespace lpstage

@@ -80,7 +80,8 @@ bool write_mat(const char* name, bool names) {
         written = written ? host::matClose(file) == 0 : (host::matAbandon(file), false);
     }
     if (!written) {
-        const std::string why = *host::matLastError() ? host::matLastError() : "cannot write " + std::string(name);
+        const std::string why =
+            *host::matLastError() ? host::matLastError() : "cannot write " + std::string(name);
         sayf(" lpstage : %s ", why.c_str());
         return false;
     }

@@ -103,8 +103,9 @@ const char* refused_kind(mode_t mode) {
 bool is_the_input(const std::string& target) {
     std::uint64_t device = 0, inode = 0;
     struct stat st {};
-    return lpstage::input_identity(device, inode) && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           static_cast<std::uint64_t>(st.st_dev) == device && static_cast<std::uint64_t>(st.st_ino) == inode;
+    return lpstage::input_identity(device, inode) && ::lstat(target.c_str(), &st) == 0 &&
+           S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == device &&
+           static_cast<std::uint64_t>(st.st_ino) == inode;
 }
 
 // The process's umask, read without setting it: setting it, even to put it
@@ -114,7 +115,8 @@ mode_t current_umask() {
     bool found = false;
     if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
         char line[256];
-        while (!found && std::fgets(line, sizeof line, status)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
         std::fclose(status);
     }
     if (found) return static_cast<mode_t>(mask);
@@ -156,7 +158,8 @@ namespace {
 bool target_refused(AtomicFile& file) {
     std::string why;
     if (!atomic_target_ok(file.target, why)) fail(file, why);
-    else if (is_the_input(file.target)) fail(file, "cannot replace " + file.target + ": it is the input file");
+    else if (is_the_input(file.target))
+        fail(file, "cannot replace " + file.target + ": it is the input file");
     else return false;
     return true;
 }
@@ -236,7 +239,8 @@ bool atomic_commit(AtomicFile& file) {
         fail(file, "cannot replace " + file.target + ": its temporary file " + file.temp +
                        " was replaced by another while it was written");
     // What stands at the target may have changed while the file was written.
-    if (file.error.empty() && !target_refused(file) && std::rename(file.temp.c_str(), file.target.c_str()) != 0)
+    if (file.error.empty() && !target_refused(file) &&
+        std::rename(file.temp.c_str(), file.target.c_str()) != 0)
         fail(file, reason("cannot replace", file.target, errno));
     if (file.error.empty()) return true;
     remove_temp(file);

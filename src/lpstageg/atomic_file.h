@@ -13,12 +13,12 @@ struct AtomicFile {
     std::string target;
     std::string temp;
     int fd = -1;
-    bool keep_mode = false;      // the target existed: its permission bits carry over
-    unsigned mode = 0;           // the final bits: those, or a new file's (0666 less the umask)
+    bool keep_mode = false;               // the target existed: its permission bits carry over
+    unsigned mode = 0;                    // the final bits: those, or a new file's (0666 less the umask)
     std::uint64_t device = 0, inode = 0;  // what temp names while it is ours
-    std::uint64_t written = 0;   // bytes the file holds, buffered ones included
-    std::string error;           // the first failure; empty while there is none
-    std::size_t used = 0;        // bytes waiting in buffer
+    std::uint64_t written = 0;            // bytes the file holds, buffered ones included
+    std::string error;                    // the first failure; empty while there is none
+    std::size_t used = 0;                 // bytes waiting in buffer
     unsigned char buffer[1 << 16];
 };
 

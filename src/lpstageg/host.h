@@ -17,7 +17,7 @@ struct mwIndex;
 
 // Console and errors.
 void mexPrintf(const char* text, std::size_t length);  // exactly these bytes, no line break
-[[noreturn]] void mexErrMsgTxt(const char* text);       // ends the call with an error
+[[noreturn]] void mexErrMsgTxt(const char* text);      // ends the call with an error
 // Whether the user asked the running call to stop (Ctrl-C in Octave or
 // MATLAB); the host itself still ends the call its own way after it returns.
 bool interrupt_pending();
@@ -29,8 +29,7 @@ std::int32_t mxGetN(const mxArray* array);
 // nonzero when the array is no text or holds more than length characters.
 std::int32_t mxGetString(const mxArray* array, char* field, std::int32_t length);
 mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t complex_flag);
-mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax,
-                        std::int32_t complex_flag);
+mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax, std::int32_t complex_flag);
 // The data addresses of a sparse array are targets for the copy operations
 // only: a host may lend the array the copied tables instead of copying them.
 double* mxGetPr(mxArray* array);

@@ -27,8 +27,7 @@ struct MATFile {
 namespace {
 
 // Data types and array classes of the format.
-constexpr std::uint32_t miINT8 = 1, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miDOUBLE = 9,
-                        miMATRIX = 14;
+constexpr std::uint32_t miINT8 = 1, miUINT16 = 4, miINT32 = 5, miUINT32 = 6, miDOUBLE = 9, miMATRIX = 14;
 constexpr std::uint32_t mxCHAR_CLASS = 4, mxSPARSE_CLASS = 5, mxDOUBLE_CLASS = 6;
 
 constexpr char header_text[] = "MATLAB 5.0 MAT-file, written by lpstage";
@@ -50,9 +49,7 @@ std::uint64_t padded(std::uint64_t bytes) { return (bytes + 7) / 8 * 8; }
 
 // Bytes of one data element holding `bytes` bytes.
 std::uint64_t element(std::uint64_t bytes) { return 8 + padded(bytes); }
-std::uint64_t name_element(std::size_t length) {
-    return length >= 1 && length <= 4 ? 8 : element(length);
-}
+std::uint64_t name_element(std::size_t length) { return length >= 1 && length <= 4 ? 8 : element(length); }
 
 void put(MATFile* file, const void* data, std::size_t bytes) { atomic_write(file->out, data, bytes); }
 
@@ -149,8 +146,7 @@ int matPutCharMatrix(MATFile* file, const char* name, std::size_t rows, std::siz
     return result(file);
 }
 
-int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
-                 const double* values) {
+int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const double* values) {
     if (!usable(file)) return 1;
     const std::uint64_t bytes = 8 * static_cast<std::uint64_t>(rows) * cols;
     if (begin_matrix(file, name, mxDOUBLE_CLASS, 0, rows, cols, element(bytes)) != 0) return 1;
@@ -158,8 +154,8 @@ int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t 
     return result(file);
 }
 
-int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
-                   const double* pr, const std::uint32_t* ir, const std::uint32_t* jc) {
+int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const double* pr,
+                   const std::uint32_t* ir, const std::uint32_t* jc) {
     if (!usable(file)) return 1;
     // MATLAB refuses a sparse matrix with room for no entry: an empty one is
     // written with room for one, its row index and value 0.

@@ -10,12 +10,11 @@
 namespace host {
 
 // A real full matrix of rows*cols doubles, column by column.
-int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
-                 const double* values);
+int mat_put_full(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const double* values);
 
 // A real sparse matrix in compressed-column form: jc has cols+1 entries, the
 // last being the number of entries nnz; ir and pr have nnz entries.
-int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols,
-                   const double* pr, const std::uint32_t* ir, const std::uint32_t* jc);
+int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const double* pr,
+                   const std::uint32_t* ir, const std::uint32_t* jc);
 
 }  // namespace host

@@ -44,8 +44,8 @@ std::int32_t mxGetString(const mxArray* array, char* field, std::int32_t length)
 }
 
 mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t) {
-    return static_cast<mxArray*>(mexapi::create_full(static_cast<std::size_t>(rows),
-                                                     static_cast<std::size_t>(cols)));
+    return static_cast<mxArray*>(
+        mexapi::create_full(static_cast<std::size_t>(rows), static_cast<std::size_t>(cols)));
 }
 
 mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax, std::int32_t) {
@@ -87,8 +87,7 @@ int matPutMatrix(MATFile* file, const mxArray* array) {
     const std::size_t* jc = mexapi::column_starts(real(writable));
     const std::size_t* ir = mexapi::row_indices(real(writable));
     std::vector<std::uint32_t> starts(jc, jc + cols + 1), indices(ir, ir + jc[cols]);
-    return mat_put_sparse(file, name, rows, cols, mexapi::values(real(array)), indices.data(),
-                          starts.data());
+    return mat_put_sparse(file, name, rows, cols, mexapi::values(real(array)), indices.data(), starts.data());
 }
 
 }  // namespace host

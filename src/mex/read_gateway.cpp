@@ -21,8 +21,9 @@ namespace {
 
 using mexapi::Array;
 
-const char usage[] = "usage: [status, lp] = lpstage_readmex(file, format, names), with file a text, "
-                     "format 'auto', 'fixed' or 'free' and names true or false";
+const char usage[] =
+    "usage: [status, lp] = lpstage_readmex(file, format, names), with file a text, "
+    "format 'auto', 'fixed' or 'free' and names true or false";
 
 [[noreturn]] void refuse(const char* text) { mexapi::error("lpstage:usage", text); }
 
@@ -73,9 +74,9 @@ Array* names(const std::vector<std::string>& list) {
     return cell;
 }
 
-const char* const fields[] = {"NAME",    "BIG",      "A",        "b",        "c",       "lbounds",
-                              "ubounds", "ifree",    "rownames", "colnames", "objname", "objsense",
-                              "colkind", "colorigin", "intcols"};
+const char* const fields[] = {"NAME",    "BIG",      "A",       "b",         "c",
+                              "lbounds", "ubounds",  "ifree",   "rownames",  "colnames",
+                              "objname", "objsense", "colkind", "colorigin", "intcols"};
 constexpr int plain_fields = 8;
 constexpr int all_fields = sizeof fields / sizeof fields[0];
 
@@ -90,8 +91,9 @@ Array* result(bool with_names) {
         mexapi::set_field(record, field++, value);
     if (with_names) {
         const lpstage::WayBack back = lpstage::way_back();
-        for (Array* value : {names(back.rownames), names(back.colnames), text(back.objname), scalar(back.objsense),
-                             column(back.colkind), column(back.colorigin), column(back.intcols)})
+        for (Array* value :
+             {names(back.rownames), names(back.colnames), text(back.objname), scalar(back.objsense),
+              column(back.colkind), column(back.colorigin), column(back.intcols)})
             mexapi::set_field(record, field++, value);
     }
     return record;

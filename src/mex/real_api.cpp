@@ -28,9 +28,7 @@ const mxArray* real(const Array* array) { return static_cast<const mxArray*>(arr
 mxArray* real(Array* array) { return static_cast<mxArray*>(array); }
 }  // namespace
 
-void print(const char* text, std::size_t length) {
-    mexPrintf("%.*s", static_cast<int>(length), text);
-}
+void print(const char* text, std::size_t length) { mexPrintf("%.*s", static_cast<int>(length), text); }
 
 void error(const char* text) {
     mexErrMsgTxt(text);
@@ -112,7 +110,9 @@ Array* create_struct(const char* const* fields, int count) {
     return mxCreateStructMatrix(1, 1, count, const_cast<const char**>(fields));
 }
 
-void set_field(Array* record, int field, Array* value) { mxSetFieldByNumber(real(record), 0, field, real(value)); }
+void set_field(Array* record, int field, Array* value) {
+    mxSetFieldByNumber(real(record), 0, field, real(value));
+}
 
 Array* create_cell(std::size_t rows) { return mxCreateCellMatrix(rows, 1); }
 

@@ -20,8 +20,8 @@ struct mxArray {
     bool sparse = false;
     bool text = false;
     std::int32_t rows = 0, cols = 0;
-    std::vector<double> pr;             // full arrays
-    std::string chars;                  // text, column by column
+    std::vector<double> pr;  // full arrays
+    std::string chars;       // text, column by column
     std::string name;
     // Sparse: what the copies lent, and the addresses that stand for its parts.
     const double* lent_pr = nullptr;

@@ -78,7 +78,10 @@ Exit complain(const std::string& what, Exit code) {
     return code;
 }
 
-Exit wrong() { return complain("lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]: see lpstage --help", wrong_call); }
+Exit wrong() {
+    return complain("lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]: see lpstage --help",
+                    wrong_call);
+}
 
 // The root form, and a word on stderr where the root was plainly meant as a
 // file or an option.
@@ -87,7 +90,9 @@ Exit stage_root(const std::vector<const char*>& args) {
     if (code != stopped || args.size() != 1) return code;
     struct stat st {};
     if (args[0][0] == '-')
-        hint("hint: ROOT is read as a folder prefix; the options are --mps, --out, --format, --names, --help and --version");
+        hint(
+            "hint: ROOT is read as a folder prefix; the options are --mps, --out, --format, --names, --help "
+            "and --version");
     else if (::stat(args[0], &st) == 0 && !S_ISDIR(st.st_mode))
         hint("hint: to stage an MPS file, call lpstage --mps FILE --out MAT (lpstage --help tells more)");
     return code;
@@ -109,9 +114,10 @@ bool parse(int argc, char** argv, FileCall& call) {
             call.names = true;
             continue;
         }
-        const char** slot = option == "--mps" ? &call.mps : option == "--out" ? &call.mat
-                            : option == "--format"                         ? &call.format
-                                                                           : nullptr;
+        const char** slot = option == "--mps"      ? &call.mps
+                            : option == "--out"    ? &call.mat
+                            : option == "--format" ? &call.format
+                                                   : nullptr;
         if (!slot || *slot || i + 1 >= argc || !*argv[i + 1]) return false;
         *slot = argv[++i];
     }
@@ -131,7 +137,8 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     struct stat st {};
     if (::stat(call.mps, &st) != 0)
         return complain(std::string("cannot read ") + call.mps + ": " + std::strerror(errno), stopped);
-    if (S_ISDIR(st.st_mode)) return complain(std::string("cannot read ") + call.mps + ": Is a directory", stopped);
+    if (S_ISDIR(st.st_mode))
+        return complain(std::string("cannot read ") + call.mps + ": Is a directory", stopped);
     // A result that could not be put anywhere is known before a long reading.
     if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, stopped);
     standalone::start_progress();
@@ -142,7 +149,9 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     lpstage::say(ok ? "STATUS = 0" : "STATUS NONZERO");
     std::fputc('\n', stdout);
     std::fflush(stdout);
-    if (!read) return complain(std::string("the reading of ") + call.mps + " stopped; the messages above say why", stopped);
+    if (!read)
+        return complain(std::string("the reading of ") + call.mps + " stopped; the messages above say why",
+                        stopped);
     if (!ok) return complain(host::matLastError(), stopped);
     return written;
 }
@@ -165,8 +174,9 @@ int main(int argc, char** argv) {
     // Only a call that starts with an option of the file form is that form;
     // every other call goes to the module as it stands, so that its own
     // checks answer.
-    const bool file_form = argc >= 3 && (std::strcmp(argv[1], "--mps") == 0 || std::strcmp(argv[1], "--out") == 0 ||
-                                         std::strcmp(argv[1], "--format") == 0 || std::strcmp(argv[1], "--names") == 0);
+    const bool file_form =
+        argc >= 3 && (std::strcmp(argv[1], "--mps") == 0 || std::strcmp(argv[1], "--out") == 0 ||
+                      std::strcmp(argv[1], "--format") == 0 || std::strcmp(argv[1], "--names") == 0);
     if (!file_form) return stage_root(std::vector<const char*>(argv + 1, argv + argc));
     FileCall call;
     lpstage::ReadOptions options;

@@ -19,16 +19,17 @@ bool shown = false;
 
 void show(std::uint64_t done, std::uint64_t total) {
     const Clock::time_point now = Clock::now();
-    if (now - started < std::chrono::seconds(1) || (shown && now - last_shown < std::chrono::milliseconds(200)))
+    if (now - started < std::chrono::seconds(1) ||
+        (shown && now - last_shown < std::chrono::milliseconds(200)))
         return;
     last_shown = now;
     shown = true;
     const double mb = 1e6;
     if (total > 0)
         std::fprintf(stderr, "\rlpstage: read %.0f of %.0f MB (%.0f%%) ", static_cast<double>(done) / mb,
-                     static_cast<double>(total) / mb, 100.0 * static_cast<double>(done) / static_cast<double>(total));
-    else
-        std::fprintf(stderr, "\rlpstage: read %.0f MB ", static_cast<double>(done) / mb);
+                     static_cast<double>(total) / mb,
+                     100.0 * static_cast<double>(done) / static_cast<double>(total));
+    else std::fprintf(stderr, "\rlpstage: read %.0f MB ", static_cast<double>(done) / mb);
     std::fflush(stderr);
 }
 

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (read) (void)lpstage::way_back();
     options.format = lpstage::Format::free;
-    if (lpstage::read_file(input_name.c_str(), options)) (void)lpstage::write_mat(extended_result.c_str(), true);
+    if (lpstage::read_file(input_name.c_str(), options))
+        (void)lpstage::write_mat(extended_result.c_str(), true);
     lpstage::release_tables();
     host::console_capture = nullptr;
     return 0;

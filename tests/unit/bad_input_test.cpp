@@ -26,9 +26,11 @@ TEST(BadInput, EndOfFileWhereAKeywordOrASectionIsExpected) {
         {"NAME\nROWS\n" + rows, " rdmps : end of file {file} after line 4 inside the ROWS section "},
         {"NAME\nROWS\n" + rows + "COLUMNS\n" + line("", "X", "R1", "1"),
          " rdmps : end of file {file} after line 6 inside the COLUMNS section "},
-        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\n", " rdmps : end of file {file} after line 6 inside the RHS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\n",
+         " rdmps : end of file {file} after line 6 inside the RHS section "},
         {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nRANGES\n", "inside the RANGES section "},
-        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nBOUNDS\n* c\n", "{file} after line 8 inside the BOUNDS section "},
+        {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nBOUNDS\n* c\n",
+         "{file} after line 8 inside the BOUNDS section "},
         {"NAME\nROWS\n" + rows + "COLUMNS\nRHS\nX\n", "{file} after line 7 while looking for ENDATA "},
         {"NAME\nROWS\n" + rows + "COLUMNS\n", "{file} after line 5 inside the COLUMNS section "},
     };
@@ -37,11 +39,10 @@ TEST(BadInput, EndOfFileWhereAKeywordOrASectionIsExpected) {
 
 TEST(BadInput, ANumberFieldThatIsNoNumberNamesItsLineAndColumns) {
     expect_stopped(mps(rows, line("", "X", "R1", "1,5")),
-                                     " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ", good);
+                   " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ", good);
+    expect_stopped(mps(rows, line("", "X", "R1", "1", "R1", "1e999")), " rdmps : line 6 of ", good);
     expect_stopped(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
-                                     " rdmps : line 6 of ", good);
-    expect_stopped(mps(rows, line("", "X", "R1", "1", "R1", "1e999")),
-                                     "columns 50-61 hold a number too large: \"       1e999\" ", good);
+                   "columns 50-61 hold a number too large: \"       1e999\" ", good);
     // A keyword line is read as a data record too, numbers included.
     std::string keyword_line = good;
     keyword_line.replace(keyword_line.find("RHS\n"), 3, "RHS" + std::string(21, ' ') + "junk");
@@ -59,7 +60,8 @@ TEST(BadInput, AnInputThatCannotBeOpened) {
                               " : No such file or directory STATUS NONZERO");
     std::filesystem::create_directory(dir.input());
     call = stage(dir.root);
-    EXPECT_EQ(call.trail, " rdmps : cannot open input file " + dir.input() + " : it is a folder STATUS NONZERO");
+    EXPECT_EQ(call.trail,
+              " rdmps : cannot open input file " + dir.input() + " : it is a folder STATUS NONZERO");
 }
 
 TEST(BadInput, APathWithANulCharacterIsNeitherReadNorWritten) {
@@ -77,8 +79,9 @@ TEST(BadInput, AResultThatCannotBeWrittenIsAStoppedReading) {
     std::filesystem::create_directory(dir.output());
     Call call = stage(dir.root);
     EXPECT_EQ(call.status, -1);
-    EXPECT_NE(call.trail.find(" reading done  lpstage : cannot replace " + dir.output() + ": it is a folder "),
-              std::string::npos)
+    EXPECT_NE(
+        call.trail.find(" reading done  lpstage : cannot replace " + dir.output() + ": it is a folder "),
+        std::string::npos)
         << call.trail;
     EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp"), {}), 2);
@@ -89,8 +92,8 @@ TEST(BadInput, AGoodReadingAfterAStoppedOneIsUntouchedByIt) {
     clean.write_input(good);
     ASSERT_EQ(stage(clean.root).status, 0);
     // A stop in the middle of COLUMNS leaves the store half filled.
-    dirty.write_input(mps(rows + line(" E", "R2"), line("", "X", "R1", "1") + line("", "Y", "R2", "4") +
-                                                      line("", "Z", "R2", "x")));
+    dirty.write_input(mps(rows + line(" E", "R2"),
+                          line("", "X", "R1", "1") + line("", "Y", "R2", "4") + line("", "Z", "R2", "x")));
     ASSERT_EQ(stage(dirty.root).status, -1);
     dirty.write_input(good);
     ASSERT_EQ(stage(dirty.root).status, 0);

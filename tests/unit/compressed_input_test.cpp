@@ -51,7 +51,8 @@ std::string gunzip_file(const std::string& path) {
     gzFile in = gzopen(path.c_str(), "rb");
     std::string text;
     char buffer[65536];
-    for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (int got; (got = gzread(in, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     gzclose(in);
     return text;
 }
@@ -119,41 +120,51 @@ TEST(CompressedInput, OnlyTheMagicBytesMakeAFileCompressed) {
 const std::string earlier = gzip(mps(line(" N", "COST"), line("", "X", "COST", "1")));
 
 TEST(CompressedInput, ACorruptOrTruncatedStreamStopsWithItsReason) {
-    const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
+    const std::string text =
+        mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
     const std::string head = "NAME          FIRST\nROWS\n";  // two lines, in a member of their own
     const std::string gz = gzip(text), bz = bzip2(text);
     const std::size_t gz_size = gz.size(), bz_size = bz.size();
     std::string bad_block_type = gz, bad_crc = gz, bad_length = gz, bad_bzip2 = bz;
-    bad_block_type[10] = '\xFF';            // the first deflate block: type 3 does not exist
-    bad_crc[gz_size - 8] ^= 1;              // the trailer: CRC-32, then the length
+    bad_block_type[10] = '\xFF';  // the first deflate block: type 3 does not exist
+    bad_crc[gz_size - 8] ^= 1;    // the trailer: CRC-32, then the length
     bad_length[gz_size - 1] ^= 1;
-    bad_bzip2[bz_size / 2] ^= 0x55;         // inside the one block
+    bad_bzip2[bz_size / 2] ^= 0x55;  // inside the one block
     const struct {
         const char* what;
         std::string bytes;
         std::string message;
     } cases[] = {
         {"gzip magic only", gz.substr(0, 2),
-         " rdmps : cannot read input file {file} after line 0 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 0 : truncated gzip data: unexpected end of "
+         "file "},
         {"gzip cut in half", gz.substr(0, gz_size / 2), " : truncated gzip data: unexpected end of file "},
-        {"gzip without its trailer", gz.substr(0, gz_size - 8), " : truncated gzip data: unexpected end of file "},
+        {"gzip without its trailer", gz.substr(0, gz_size - 8),
+         " : truncated gzip data: unexpected end of file "},
         {"gzip cut in its trailer", gz.substr(0, gz_size - 3),
-         " rdmps : cannot read input file {file} after line 9 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 9 : truncated gzip data: unexpected end of "
+         "file "},
         {"gzip with a bad block type", bad_block_type,
          " rdmps : cannot read input file {file} after line 0 : corrupt gzip data: invalid block type "},
         {"gzip with a wrong CRC", bad_crc,
          " rdmps : cannot read input file {file} after line 9 : corrupt gzip data: incorrect data check "},
-        {"gzip with a wrong length", bad_length, " after line 9 : corrupt gzip data: incorrect length check "},
+        {"gzip with a wrong length", bad_length,
+         " after line 9 : corrupt gzip data: incorrect length check "},
         {"a second gzip member cut short", gzip(head) + gzip(text).substr(0, 12),
-         " rdmps : cannot read input file {file} after line 2 : truncated gzip data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 2 : truncated gzip data: unexpected end of "
+         "file "},
         {"a second gzip member that is no deflate data", gzip(head) + "\x1F\x8B\x09" + std::string(20, 'x'),
          " after line 2 : corrupt gzip data: unknown compression method "},
-        {"bzip2 header only", bz.substr(0, 4), " after line 0 : truncated bzip2 data: unexpected end of file "},
+        {"bzip2 header only", bz.substr(0, 4),
+         " after line 0 : truncated bzip2 data: unexpected end of file "},
         {"bzip2 cut in half", bz.substr(0, bz_size / 2), " : truncated bzip2 data: unexpected end of file "},
-        {"bzip2 cut at its end", bz.substr(0, bz_size - 1), " : truncated bzip2 data: unexpected end of file "},
-        {"bzip2 with a bad byte", bad_bzip2, " : corrupt bzip2 data: BZ_DATA_ERROR (a data integrity error) "},
+        {"bzip2 cut at its end", bz.substr(0, bz_size - 1),
+         " : truncated bzip2 data: unexpected end of file "},
+        {"bzip2 with a bad byte", bad_bzip2,
+         " : corrupt bzip2 data: BZ_DATA_ERROR (a data integrity error) "},
         {"a second bzip2 stream cut short", bzip2(head) + bzip2(text).substr(0, 20),
-         " rdmps : cannot read input file {file} after line 2 : truncated bzip2 data: unexpected end of file "},
+         " rdmps : cannot read input file {file} after line 2 : truncated bzip2 data: unexpected end of "
+         "file "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +176,8 @@ TEST(CompressedInput, MessagesCountTheLinesOfTheText) {
     // The bad number stands on line 6 of the text, however the bytes run.
     const std::string text = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1,5"));
     for (const std::string& bytes : {gzip(text), bzip2(text), in_members(gzip, text, 4)})
-        expect_stopped(bytes, " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ", earlier);
+        expect_stopped(bytes, " rdmps : line 6 of {file} : columns 25-36 hold no number: \"         1,5\" ",
+                       earlier);
     // An empty stream is an empty file.
     expect_stopped(gzip(""), " rdmps : end of file {file} after line 0 while looking for NAME ", earlier);
 }

@@ -25,7 +25,8 @@ std::string repeated(const std::string& text, int times) {
 
 std::size_t count(const std::string& trail, const std::string& text) {
     std::size_t n = 0;
-    for (std::size_t at = trail.find(text); at != std::string::npos; at = trail.find(text, at + text.size())) ++n;
+    for (std::size_t at = trail.find(text); at != std::string::npos; at = trail.find(text, at + text.size()))
+        ++n;
     return n;
 }
 
@@ -47,7 +48,9 @@ const Repeater repeaters[] = {
      },
      " sort : duplicate entry "},
     {"bounds of no known type",
-     [](int times) { return mps(rows, line("", "X", "R1", "1"), "", "", repeated(line(" XX", "BND", "X", "1"), times)); },
+     [](int times) {
+         return mps(rows, line("", "X", "R1", "1"), "", "", repeated(line(" XX", "BND", "X", "1"), times));
+     },
      " rdmps: expected bounds type LO,UP,FX,FR              bounds ignored"},
 };
 

@@ -16,9 +16,13 @@ const int gap_columns[] = {4, 13, 14, 23, 24, 37, 38, 39, 48, 49};
 const char* columns_named(int column) {
     switch (column) {
     case 4: return "column 4";
-    case 13: case 14: return "columns 13-14";
-    case 23: case 24: return "columns 23-24";
-    case 37: case 38: case 39: return "columns 37-39";
+    case 13:
+    case 14: return "columns 13-14";
+    case 23:
+    case 24: return "columns 23-24";
+    case 37:
+    case 38:
+    case 39: return "columns 37-39";
     default: return "columns 48-49";
     }
 }
@@ -57,7 +61,7 @@ TEST(GapColumns, TextInAnyGapOfAnySectionStops) {
         std::string Records::*record;
         int line_number;
     } sections[] = {
-        {"ROWS", &Records::rows, 4},     {"COLUMNS", &Records::columns, 7}, {"RHS", &Records::rhs, 9},
+        {"ROWS", &Records::rows, 4},      {"COLUMNS", &Records::columns, 7}, {"RHS", &Records::rhs, 9},
         {"RANGES", &Records::ranges, 11}, {"BOUNDS", &Records::bounds, 13},
     };
     for (const auto& s : sections)
@@ -75,10 +79,11 @@ TEST(GapColumns, LinesThatAreNoDataRecordsMayHoldAnything) {
     ASSERT_EQ(clean.status, 0) << clean.trail;
     // Text behind column 61 of a record of each section.
     Records records;
-    for (std::string* record : {&records.rows, &records.columns, &records.rhs, &records.ranges, &records.bounds})
+    for (std::string* record :
+         {&records.rows, &records.columns, &records.rhs, &records.ranges, &records.bounds})
         *record = padded(*record) + " behind column 61: x x x x\n";
-    std::string text = "skipped on the way to NAME: x x x x x x x x x x x x x x x x x x x x x x x x\n" +
-                       records.text();
+    std::string text =
+        "skipped on the way to NAME: x x x x x x x x x x x x x x x x x x x x x x x x\n" + records.text();
     // Keyword lines with text in every gap column and nowhere else, so that
     // one read as a record still holds blank number fields; and before each,
     // a comment line holding the same.

@@ -50,7 +50,8 @@ TEST(Gateway, AnEmptyArgumentReadsTmpInMps) {
     if (exists("/tmp/in.mps")) GTEST_SKIP() << "/tmp/in.mps exists on this machine";
     const Call call = stage("");
     EXPECT_EQ(call.status, -1);
-    EXPECT_EQ(call.trail, " rdmps : cannot open input file /tmp/in.mps : No such file or directory STATUS NONZERO");
+    EXPECT_EQ(call.trail,
+              " rdmps : cannot open input file /tmp/in.mps : No such file or directory STATUS NONZERO");
 }
 
 TEST(Gateway, AnswersMinusOneForAStoppedReading) {

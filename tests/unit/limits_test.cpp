@@ -22,12 +22,12 @@ std::string name(char kind, int number) {
 }
 
 struct Shape {
-    int g_rows = 0;        // G rows R1.. (each with a slack column)
-    int e_rows = 0;        // E rows after them
-    int extra_rows = 0;    // N rows at the end of ROWS (they count while read)
-    int columns = 0;       // structural columns C1..
-    int per_column = 1;    // entries of each column, on consecutive rows
-    int free = 0;          // FR bounds on C1, C2, ...
+    int g_rows = 0;      // G rows R1.. (each with a slack column)
+    int e_rows = 0;      // E rows after them
+    int extra_rows = 0;  // N rows at the end of ROWS (they count while read)
+    int columns = 0;     // structural columns C1..
+    int per_column = 1;  // entries of each column, on consecutive rows
+    int free = 0;        // FR bounds on C1, C2, ...
 };
 
 std::string generate(const Shape& s) {
@@ -39,7 +39,8 @@ std::string generate(const Shape& s) {
     for (int j = 1; j <= s.columns; ++j) {
         for (int e = 0, row = 0; e < s.per_column; e += 2, row += 2) {
             text += line("", name('C', j), name('R', row % rows + 1), "1",
-                         e + 1 < s.per_column ? name('R', (row + 1) % rows + 1) : "", e + 1 < s.per_column ? "2" : "");
+                         e + 1 < s.per_column ? name('R', (row + 1) % rows + 1) : "",
+                         e + 1 < s.per_column ? "2" : "");
         }
     }
     text += "RHS\nBOUNDS\n";
@@ -51,7 +52,6 @@ Call run(const TempRoot& dir, const Shape& shape) {
     dir.write_input(generate(shape));
     return stage(dir.root);
 }
-
 
 // Each capacity: a file that uses it exactly is taken, and the same file with
 // one more row, column, entry or pair stops with the limit's message.
@@ -73,15 +73,20 @@ TEST(Limits, EachCapacityIsTakenAndOneMoreStops) {
         {"columns", Shape{.g_rows = 1, .columns = 119'999}, [] { return lp.n; }, 120'000,
          Shape{.g_rows = 1, .columns = 120'000}, " ROWS done  rdmps : too many columns. limit = "},
         // The slack entry of the G row counts as an entry.
-        {"entries", Shape{.e_rows = 2'000, .columns = 900, .per_column = 2'000}, [] { return lp.nz; }, 1'800'000,
-         Shape{.g_rows = 1, .e_rows = 1'999, .columns = 900, .per_column = 2'000}, " ROWS done  rdmps : too many matrix entries. "},
+        {"entries", Shape{.e_rows = 2'000, .columns = 900, .per_column = 2'000}, [] { return lp.nz; },
+         1'800'000, Shape{.g_rows = 1, .e_rows = 1'999, .columns = 900, .per_column = 2'000},
+         " ROWS done  rdmps : too many matrix entries. "},
         {"free pairs", Shape{.e_rows = 1, .columns = 5'001, .free = 5'000}, [] { return lp.nfree; }, 10'000,
-         Shape{.e_rows = 1, .columns = 5'001, .free = 5'001}, " RANGES done  rdmps : too many free variables. "},
+         Shape{.e_rows = 1, .columns = 5'001, .free = 5'001},
+         " RANGES done  rdmps : too many free variables. "},
         {"split columns", Shape{.e_rows = 1, .columns = 115'000, .free = 5'000}, [] { return lp.n; }, 120'000,
-         Shape{.e_rows = 1, .columns = 115'001, .free = 5'000}, " RANGES done  rdmps : too many columns. limit = "},
+         Shape{.e_rows = 1, .columns = 115'001, .free = 5'000},
+         " RANGES done  rdmps : too many columns. limit = "},
         // 1,798,000 entries, and the split copies 2,000 more.
-        {"copied entries", Shape{.e_rows = 2'000, .columns = 899, .per_column = 2'000, .free = 1}, [] { return lp.nz; }, 1'800'000,
-         Shape{.g_rows = 1, .e_rows = 1'999, .columns = 899, .per_column = 2'000, .free = 1}, " RANGES done  rdmps : too many matrix entries. "},
+        {"copied entries", Shape{.e_rows = 2'000, .columns = 899, .per_column = 2'000, .free = 1},
+         [] { return lp.nz; }, 1'800'000,
+         Shape{.g_rows = 1, .e_rows = 1'999, .columns = 899, .per_column = 2'000, .free = 1},
+         " RANGES done  rdmps : too many matrix entries. "},
     };
     for (const Edge& edge : edges) {
         SCOPED_TRACE(edge.what);

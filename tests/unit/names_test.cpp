@@ -40,7 +40,8 @@ std::vector<std::int32_t> reference_sort(const std::vector<Name>& names) {
 }
 
 // The binary search step by step, as a reference.
-std::int32_t reference_search(Name key, const std::vector<Name>& names, const std::vector<std::int32_t>& index) {
+std::int32_t reference_search(Name key, const std::vector<Name>& names,
+                              const std::vector<std::int32_t>& index) {
     if (key == lpstage::blank_name) return 0;
     std::int32_t lo = 1, hi = static_cast<std::int32_t>(names.size()) - 1;
     while (lo < hi) {
@@ -55,8 +56,7 @@ std::int32_t reference_search(Name key, const std::vector<Name>& names, const st
 
 std::int32_t search(Name key, const std::vector<Name>& names, const std::vector<std::int32_t>& index) {
     std::int32_t result = -1;
-    lpstage::SEARCH(key, names.data(), index.data(), 1, static_cast<std::int32_t>(names.size()) - 1,
-                    result);
+    lpstage::SEARCH(key, names.data(), index.data(), 1, static_cast<std::int32_t>(names.size()) - 1, result);
     return result;
 }
 
@@ -111,8 +111,12 @@ TEST(Sort, ReportsEachPairOfEqualNeighbours) {
 }
 
 TEST(Sort, OrdersBytesAsUnsignedValuesWithoutFolding) {
-    const std::vector<Name> names = {0, name_of("b       "), name_of("\xE9       "), name_of("B       "),
-                                     name_of(" B      "), name_of("B1      ")};
+    const std::vector<Name> names = {0,
+                                     name_of("b       "),
+                                     name_of("\xE9       "),
+                                     name_of("B       "),
+                                     name_of(" B      "),
+                                     name_of("B1      ")};
     std::vector<std::int32_t> index;
     sorted_messages(names, index);
     EXPECT_EQ(index, (std::vector<std::int32_t>{0, 4, 3, 5, 1, 2}));

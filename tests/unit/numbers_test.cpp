@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
-#include <cstdlib>
 #include <string>
 
 #include "lpstage/number.h"
@@ -31,7 +31,7 @@ TEST(NumberField, ReadsTheWrittenNumberNearest) {
     const Good cases[] = {
         {"          12", 12},
         {"12          ", 12},
-        {"   1 2      ", 12},   // blanks inside count for nothing
+        {"   1 2      ", 12},  // blanks inside count for nothing
         {"- 2.5       ", -2.5},
         {"            ", 0},
         {"1.5E3       ", 1500},
@@ -43,7 +43,7 @@ TEST(NumberField, ReadsTheWrittenNumberNearest) {
         {"+.5         ", 0.5},
         {"5.          ", 5},
         {"0.1         ", 0.1},
-        {"-1E-400     ", -0.0},   // underflow: the nearest double
+        {"-1E-400     ", -0.0},  // underflow: the nearest double
         {"4.9E-324    ", 4.9e-324},
         {"1.7976931E30", 1.7976931e30},
         {"179769313486", 179769313486.0},
@@ -57,8 +57,8 @@ TEST(NumberField, ReadsTheWrittenNumberNearest) {
 }
 
 TEST(NumberField, RefusesWhatIsNoNumber) {
-    const char* cases[] = {"1,5", "abc", "1.2.3", "+", "-", ".", "1E", "1E+", "E5", "1e5.0",
-                           "1\t2", "0x10", "inf", "nan", "1-2-3", "1.5 E 3 E"};
+    const char* cases[] = {"1,5", "abc",   "1.2.3", "+",    "-",   ".",   "1E",    "1E+",
+                           "E5",  "1e5.0", "1\t2",  "0x10", "inf", "nan", "1-2-3", "1.5 E 3 E"};
     for (const char* c : cases) {
         double value = 42;
         EXPECT_EQ(read_number(twelve(c).c_str(), value), NumberRead::not_a_number) << '"' << c << '"';
@@ -118,8 +118,11 @@ TEST(NumberField, EveryFormReadsAsTheNearestDouble) {
         if (field.size() > 12) continue;
         const std::string padded = std::string(12 - field.size(), ' ') + field;
         double value = 0;
-        ASSERT_EQ(read_number(padded.c_str(), value), std::abs(std::strtod(c_form.c_str(), nullptr)) > 1.7976931348623157e308
-                                                          ? NumberRead::too_large : NumberRead::ok) << padded;
+        ASSERT_EQ(read_number(padded.c_str(), value),
+                  std::abs(std::strtod(c_form.c_str(), nullptr)) > 1.7976931348623157e308
+                      ? NumberRead::too_large
+                      : NumberRead::ok)
+            << padded;
         if (value == 0 && std::strtod(c_form.c_str(), nullptr) == 0) continue;
         if (std::isinf(std::strtod(c_form.c_str(), nullptr))) continue;
         ASSERT_TRUE(same_bits(value, std::strtod(c_form.c_str(), nullptr))) << padded << " read as " << value;
@@ -145,10 +148,12 @@ TEST(NumberField, PlainFieldsOfEveryWidthReadAsTheNearestDouble) {
         std::string field = number;
         const bool anywhere = coin(rng) == 0;  // blanks at the end or inside
         while (field.size() < 12)
-            field.insert(anywhere ? std::uniform_int_distribution<std::size_t>(0, field.size())(rng) : 0, 1, ' ');
+            field.insert(anywhere ? std::uniform_int_distribution<std::size_t>(0, field.size())(rng) : 0, 1,
+                         ' ');
         double value = 42;
         ASSERT_EQ(read_number(field.c_str(), value), NumberRead::ok) << '"' << field << '"';
-        ASSERT_TRUE(same_bits(value, std::strtod(number.c_str(), nullptr))) << '"' << field << "\" read as " << value;
+        ASSERT_TRUE(same_bits(value, std::strtod(number.c_str(), nullptr)))
+            << '"' << field << "\" read as " << value;
     }
 }
 
@@ -166,14 +171,17 @@ TEST(NumberField, FieldsNearThePlainShapeReadAsTheirGrammarSays) {
         // Mostly digits and leading blanks, so that most fields come close.
         const int blanks = std::uniform_int_distribution<int>(0, 12)(rng);
         for (int i = 0; i < 12; ++i)
-            field[i] = i < blanks ? ' ' : weight(rng) < 6 ? static_cast<char>('0' + weight(rng)) : alphabet[pick(rng)];
+            field[i] = i < blanks        ? ' '
+                       : weight(rng) < 6 ? static_cast<char>('0' + weight(rng))
+                                         : alphabet[pick(rng)];
         std::string text;
         for (char ch : field)
             if (ch != ' ') text += ch;
         std::size_t pos = text.empty() ? 0 : text[0] == '+' || text[0] == '-';
         const std::size_t begin = pos;
         int digits = 0, points = 0;
-        for (; pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.'); ++pos)
+        for (; pos < text.size() && (std::isdigit(static_cast<unsigned char>(text[pos])) || text[pos] == '.');
+             ++pos)
             text[pos] == '.' ? ++points : ++digits;
         const std::string mantissa = text.substr(begin, pos - begin);
         bool valid = digits > 0 && points <= 1;
@@ -195,7 +203,8 @@ TEST(NumberField, FieldsNearThePlainShapeReadAsTheirGrammarSays) {
             ASSERT_EQ(read, NumberRead::not_a_number) << '"' << shown << '"';
             continue;
         }
-        const std::string c_form = text.substr(0, begin) + mantissa + (exponent.empty() ? "" : "e" + exponent);
+        const std::string c_form =
+            text.substr(0, begin) + mantissa + (exponent.empty() ? "" : "e" + exponent);
         const double expected = std::strtod(c_form.c_str(), nullptr);
         if (std::isinf(expected)) {
             ASSERT_EQ(read, NumberRead::too_large) << '"' << shown << '"';

@@ -57,15 +57,16 @@ TEST(Reading, ReadsFieldsByColumnWhateverTheLineLength) {
     const std::string rows = line(" N", "COST") + line(" E", "ROWNAME1") + line(" E", "R2");
     const std::string columns = line("", "X", "ROWNAME1", "3") + line("", "X", "R2", "4");
     staged(dir, mps(rows, columns, line("", "RHS", "R2", "-2.5")));
-    expect_stopped(mps(line(" N", "COST") + line(" E", "ROWNAME1XY"), columns), " : columns 13-14 must be blank");
+    expect_stopped(mps(line(" N", "COST") + line(" E", "ROWNAME1XY"), columns),
+                   " : columns 13-14 must be blank");
     EXPECT_EQ(column(1), (Entries{{1, 3}, {2, 4}}));
     EXPECT_EQ(lp.b[2], -2.5);
 }
 
 TEST(Reading, TakesLfCrLfMixedLineEndsAndALastLineWithoutEnd) {
     TempRoot lf, crlf;
-    const std::string text = mps(rows3, line("", "X", "R1", "1") + line("", "Y", "R3", "2"),
-                                 line("", "RHS", "R1", "7"));
+    const std::string text =
+        mps(rows3, line("", "X", "R1", "1") + line("", "Y", "R3", "2"), line("", "RHS", "R1", "7"));
     staged(lf, text);
     std::string mixed;
     bool odd = false;
@@ -98,7 +99,8 @@ TEST(Reading, SkipsARangesSectionPlacedAfterBounds) {
                        "BOUNDS\n" + line(" UP", "BND", "X", "4") + "RANGES\n" + line("", "RNG", "R1", "2") +
                        "ENDATA\n";
     Call call = staged(dir, text);
-    EXPECT_NE(call.trail.find(" BOUNDS done  Did not find expected word  Did not find expected word  reading done "),
+    EXPECT_NE(call.trail.find(
+                  " BOUNDS done  Did not find expected word  Did not find expected word  reading done "),
               std::string::npos)
         << call.trail;
     EXPECT_EQ(lp.ubounds[1], lpstage::BIG);  // slack of R1: no range
@@ -123,7 +125,7 @@ TEST(Rows, TakesTheFirstKindLetterInCharacterTwoOrThree) {
     struct Case {
         const char* code;
         int type;  // 0: no row stored, -1: the reading stops
-    } cases[] = {{" G", 2}, {" L", 3}, {" E", 4}, {"  L", 3}, {" GL", 2}, {" LN", 0},
+    } cases[] = {{" G", 2},  {" L", 3}, {" E", 4},  {"  L", 3},  {" GL", 2}, {" LN", 0},
                  {" EG", 2}, {" N", 0}, {" g", -1}, {"   ", -1}, {" X", -1}};
     for (const auto& c : cases) {
         const std::string text = mps(line(" N", "COST") + line(c.code, "ROW"), line("", "X", "ROW", "1"));
@@ -168,7 +170,7 @@ TEST(Rows, StopsWithoutAnObjectiveRow) {
     expect_stopped(mps(line(" E", "R1"), ""), " No rows are kind N  Exactly one such row is required ");
     // A blank objective name counts as none; later N rows are dropped.
     expect_stopped(mps(line(" N", "") + line(" N", "COST") + line(" E", "R1"), ""),
-            " No rows are kind N  Exactly one such row is required ");
+                   " No rows are kind N  Exactly one such row is required ");
 }
 
 TEST(Rows, ReportsDuplicateNamesAndGoesOn) {
@@ -193,9 +195,10 @@ TEST(Rows, AnOnlyObjectiveRowGivesAnEmptyMatrix) {
 
 TEST(Columns, StoresEveryColumnInRowOrder) {
     TempRoot dir;
-    const std::string rows = line(" N", "COST") + line(" E", "R1") + line(" E", "R2") + line(" E", "R3") +
-                             line(" E", "R4");
-    Call call = staged(dir, mps(rows, line("", "A", "R4", "1", "R1", "2") + line("", "B", "R2", "3", "R3", "4")));
+    const std::string rows =
+        line(" N", "COST") + line(" E", "R1") + line(" E", "R2") + line(" E", "R3") + line(" E", "R4");
+    Call call =
+        staged(dir, mps(rows, line("", "A", "R4", "1", "R1", "2") + line("", "B", "R2", "3", "R3", "4")));
     EXPECT_EQ(call.trail, success_trail);  // no duplicate message
     EXPECT_EQ(column(1), (Entries{{1, 2}, {4, 1}}));
     EXPECT_EQ(column(2), (Entries{{2, 3}, {3, 4}}));
@@ -223,7 +226,8 @@ TEST(Columns, TakesTheObjectiveEntryAsCostTheLastOneHolding) {
 
 TEST(Columns, IgnoresEntriesOfRowsNotStored) {
     TempRoot dir;
-    staged(dir, mps(rows3 + line(" N", "FREE"), line("", "X", "FREE", "1", "NOWHERE", "2") + line("", "Y", "R1", "3")));
+    staged(dir, mps(rows3 + line(" N", "FREE"),
+                    line("", "X", "FREE", "1", "NOWHERE", "2") + line("", "Y", "R1", "3")));
     EXPECT_EQ(lp.n, 4);
     EXPECT_EQ(column(3), Entries{});
     EXPECT_EQ(lp.ubounds[3], lpstage::BIG);
@@ -232,7 +236,8 @@ TEST(Columns, IgnoresEntriesOfRowsNotStored) {
 
 TEST(Columns, MakesTwoColumnsOfARunSplitByAnother) {
     TempRoot dir;
-    Call call = staged(dir, mps(rows3, line("", "X", "R1", "1") + line("", "Y", "R1", "2") + line("", "X", "R2", "3")));
+    Call call = staged(
+        dir, mps(rows3, line("", "X", "R1", "1") + line("", "Y", "R1", "2") + line("", "X", "R2", "3")));
     EXPECT_EQ(lp.n, 5);
     EXPECT_NE(call.trail.find(" sort : duplicate entry  COLUMNS done "), std::string::npos) << call.trail;
 }
@@ -315,15 +320,16 @@ TEST(Ranges, BoundsTheSlackOfGAndLRowsByTheAbsoluteValue) {
 
 TEST(Ranges, StopsOnARangeForAnEqualityRow) {
     expect_stopped(mps(rows3, line("", "X", "R1", "1"), "", line("", "RNG", "R1", "1", "R2", "1")),
-            " RHS done  rdmps : no ranges allowed for krow STATUS NONZERO");
+                   " RHS done  rdmps : no ranges allowed for krow STATUS NONZERO");
 }
 
 // BOUNDS ---------------------------------------------------------------------------
 
-const std::string rows_gel = line(" N", "COST") + line(" G", "R1") + line(" G", "R2") + line(" L", "R3") +
-                             line(" E", "R4");
-const std::string four_columns = line("", "C1", "COST", "1", "R1", "1") + line("", "C2", "COST", "2", "R1", "2") +
-                                 line("", "C2", "R4", "3") + line("", "C3", "R2", "4") + line("", "C4", "R3", "5");
+const std::string rows_gel =
+    line(" N", "COST") + line(" G", "R1") + line(" G", "R2") + line(" L", "R3") + line(" E", "R4");
+const std::string four_columns = line("", "C1", "COST", "1", "R1", "1") +
+                                 line("", "C2", "COST", "2", "R1", "2") + line("", "C2", "R4", "3") +
+                                 line("", "C3", "R2", "4") + line("", "C4", "R3", "5");
 
 TEST(Bounds, SplitsAFreeColumnIntoANegatedCopyBehindAllColumns) {
     TempRoot dir;
@@ -357,16 +363,17 @@ TEST(Bounds, SplitsTheLastColumnAndEmptyColumnsAndTwiceTheSame) {
 
 TEST(Bounds, SetsBoundsAsWrittenInFileOrder) {
     TempRoot dir;
-    staged(dir, mps(rows_gel, four_columns, "", "",
-                    line(" UP", "B1", "C1", "-3") + line(" LO", "B1", "C2", "1") + line(" FX", "B2", "C2", "6") +
-                        line(" LO", "B2", "C3", "2") + line(" LO", "B3", "C3", "-2") + line(" LO", "B3", "C4", "7") +
-                        line(" FR", "B3", "C4")));
+    staged(dir,
+           mps(rows_gel, four_columns, "", "",
+               line(" UP", "B1", "C1", "-3") + line(" LO", "B1", "C2", "1") + line(" FX", "B2", "C2", "6") +
+                   line(" LO", "B2", "C3", "2") + line(" LO", "B3", "C3", "-2") +
+                   line(" LO", "B3", "C4", "7") + line(" FR", "B3", "C4")));
     EXPECT_EQ(lp.lbounds[4], 0);  // a negative UP leaves the lower bound
     EXPECT_EQ(lp.ubounds[4], -3);
     EXPECT_EQ(lp.lbounds[5], 6);
     EXPECT_EQ(lp.ubounds[5], 6);
     EXPECT_EQ(lp.lbounds[6], -2);
-    EXPECT_EQ(lp.lbounds[7], 7);   // LO then FR: the column keeps its bound
+    EXPECT_EQ(lp.lbounds[7], 7);  // LO then FR: the column keeps its bound
     EXPECT_EQ(lp.lbounds[8], 0);
 }
 
@@ -387,8 +394,8 @@ TEST(Bounds, ReportsAndIgnoresOtherTypes) {
 TEST(Bounds, FindsOnlyStructuralColumnsSilently) {
     TempRoot dir;
     Call call = staged(dir, mps(rows_gel, four_columns, "", "",
-                                line(" UP", "B", "R1", "1") + line(" FR", "B", "R4") + line(" LO", "B", "", "1") +
-                                    line(" UP", "B", "NOWHERE", "1")));
+                                line(" UP", "B", "R1", "1") + line(" FR", "B", "R4") +
+                                    line(" LO", "B", "", "1") + line(" UP", "B", "NOWHERE", "1")));
     EXPECT_EQ(call.trail, success_trail);
     EXPECT_EQ(lp.ubounds[1], lpstage::BIG);
     EXPECT_EQ(lp.n, 7);
@@ -434,13 +441,16 @@ namespace {
 // end (LF or CR LF) and random text behind column 61 (blanks, or blanks and
 // letters out to column 100). The reading must not see any of it.
 TEST(Reading, ReadsEveryLineAlikeWhateverItsLengthEndAndPlaceInTheBlocks) {
-    const auto numbered = [](char letter, int number) { return std::string(1, letter).append(std::to_string(number)); };
+    const auto numbered = [](char letter, int number) {
+        return std::string(1, letter).append(std::to_string(number));
+    };
     std::string rows = line(" N", "COST"), columns;
     for (int i = 1; i <= 200; ++i) rows += line(i % 3 ? " L" : " E", numbered('R', i));
     for (int j = 1; j <= 30000; ++j) {
         const std::string name = numbered('C', j), row = numbered('R', j % 200 + 1);
-        columns += j % 7 ? line("", name, row, std::to_string(j % 13 + 0.5), "COST", std::to_string(-(j % 9) - 1))
-                         : line("", name, row, "2");
+        columns +=
+            j % 7 ? line("", name, row, std::to_string(j % 13 + 0.5), "COST", std::to_string(-(j % 9) - 1))
+                  : line("", name, row, "2");
     }
     const std::string text = mps(rows, columns, line("", "RHS", "R5", "3"));
     std::mt19937 rng(3);

@@ -148,7 +148,8 @@ TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
 
     const std::string nowhere = dir.root + "/missing/default.mat";
     EXPECT_EQ(host::matOpen(nowhere.c_str(), "w"), nullptr);
-    EXPECT_EQ(std::string(host::matLastError()), "cannot write " + nowhere + ": no folder " + dir.root + "/missing");
+    EXPECT_EQ(std::string(host::matLastError()),
+              "cannot write " + nowhere + ": no folder " + dir.root + "/missing");
 }
 
 // A result replacing an earlier file keeps that file's permission bits; a new
@@ -162,12 +163,9 @@ TEST(ResultFile, KeepsTheModeOfTheFileItReplaces) {
         unsigned want;
     };
     const Case cases[] = {
-        {"a private result", 077, 0600, 0600},
-        {"a group-readable result", 077, 0640, 0640},
-        {"a read-only result", 077, 0444, 0444},
-        {"a new file under umask 077", 077, -1, 0600},
-        {"a new file under umask 022", 022, -1, 0644},
-        {"a new file under umask 000", 0, -1, 0666},
+        {"a private result", 077, 0600, 0600},         {"a group-readable result", 077, 0640, 0640},
+        {"a read-only result", 077, 0444, 0444},       {"a new file under umask 077", 077, -1, 0600},
+        {"a new file under umask 022", 022, -1, 0644}, {"a new file under umask 000", 0, -1, 0666},
         {"a world-readable result", 022, 0644, 0644},
     };
     unsigned while_written = 0;

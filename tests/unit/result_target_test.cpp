@@ -22,7 +22,8 @@ using namespace testing_support;
 
 namespace {
 
-const std::string good = mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
+const std::string good =
+    mps(line(" N", "COST") + line(" G", "R1"), line("", "X", "R1", "1"), line("", "RHS", "R1", "2"));
 
 struct stat status_of(const std::string& path) {
     struct stat st {};
@@ -51,7 +52,8 @@ TEST(ResultTarget, ADeviceFifoSocketOrFolderIsRefusedAndLeftAsItWas) {
         bool needs_root;
     } cases[] = {
         // The same device as /dev/null, in the test's own folder.
-        {"a device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true},
+        {"a device",
+         [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, true},
         {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, false},
         {"a socket", make_socket, false},
         {"a folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, false},
@@ -67,8 +69,8 @@ TEST(ResultTarget, ADeviceFifoSocketOrFolderIsRefusedAndLeftAsItWas) {
         const struct stat before = status_of(dir.output());
         const Call call = stage(dir.root);
         EXPECT_EQ(call.status, -1) << c.kind;
-        EXPECT_TRUE(ends_with(call.trail, " reading done  lpstage : cannot replace " + dir.output() + ": it is " +
-                                              c.kind + " STATUS NONZERO"))
+        EXPECT_TRUE(ends_with(call.trail, " reading done  lpstage : cannot replace " + dir.output() +
+                                              ": it is " + c.kind + " STATUS NONZERO"))
             << call.trail;
         const struct stat after = status_of(dir.output());
         EXPECT_EQ(after.st_mode, before.st_mode) << c.kind;
@@ -83,7 +85,8 @@ TEST(ResultTarget, TheInputFileUnderAnotherNameIsNeverReplaced) {
     // in.mps links to.
     for (const bool through_link : {false, true}) {
         TempRoot dir;
-        const std::string what = through_link ? "in.mps a link to default.mat" : "default.mat a hard link to in.mps";
+        const std::string what =
+            through_link ? "in.mps a link to default.mat" : "default.mat a hard link to in.mps";
         if (through_link) {
             std::ofstream(dir.output(), std::ios::binary) << good;
             std::filesystem::create_symlink(dir.output(), dir.input());
@@ -129,8 +132,10 @@ TEST(ResultTarget, CheckedBeforeAReading) {
         {folder + "/link", ""},
         {folder + "/fifo", "cannot replace " + folder + "/fifo: it is a FIFO"},
         {folder, "cannot replace " + folder + ": it is a folder"},
-        {dir.root + "/none/x.mat", "cannot write " + dir.root + "/none/x.mat: no folder " + dir.root + "/none"},
-        {folder + "/file/x.mat", "cannot write " + folder + "/file/x.mat: " + folder + "/file is not a folder"},
+        {dir.root + "/none/x.mat",
+         "cannot write " + dir.root + "/none/x.mat: no folder " + dir.root + "/none"},
+        {folder + "/file/x.mat",
+         "cannot write " + folder + "/file/x.mat: " + folder + "/file is not a folder"},
     };
     for (const Case& c : cases) {
         std::string why;

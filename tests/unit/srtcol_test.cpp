@@ -46,26 +46,41 @@ const Column order_sensitive = {{2, "1"}, {2, "1e16"}, {2, "-1e16"}, {1, "7"}};
 struct Case {
     const char* what;
     Column column;
-    int shown;      // duplicate messages printed
-    bool further;   // followed by the message that more are not shown
-    Entries sums;   // the column as the result file holds it
+    int shown;     // duplicate messages printed
+    bool further;  // followed by the message that more are not shown
+    Entries sums;  // the column as the result file holds it
 };
 
 const Case cases[] = {
     {"a row twice", copies(1, 2), 1, false, {{1, 2}}},
     {"the selection sort's order for three copies", order_sensitive, 5, false, {{1, 7}, {2, 1}}},
     // 14 copies meet one another 91 times, each further pair once.
-    {"exactly 100 messages", copies(1, 14) + pairs(2, 10), 100, false,
+    {"exactly 100 messages",
+     copies(1, 14) + pairs(2, 10),
+     100,
+     false,
      {{1, 14}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}}},
-    {"a 101st message", copies(1, 14) + pairs(2, 11), 100, true,
+    {"a 101st message",
+     copies(1, 14) + pairs(2, 11),
+     100,
+     true,
      {{1, 14}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}}},
-    {"1,024 entries: still the selection sort", order_sensitive + copies(3, 1020), 100, true,
+    {"1,024 entries: still the selection sort",
+     order_sensitive + copies(3, 1020),
+     100,
+     true,
      {{1, 7}, {2, 1}, {3, 1020}}},
-    {"1,025 entries: file order and one message", order_sensitive + copies(3, 1021), 1, false,
+    {"1,025 entries: file order and one message",
+     order_sensitive + copies(3, 1021),
+     1,
+     false,
      {{1, 7}, {2, 0}, {3, 1021}}},
     // 2,999 times 0.1 is 299.8999999999997, and with 1e16 after it rounds to
     // 1e16 + 300; added the other way round each 0.1 is lost.
-    {"one row 3,000 times", copies(1, 2999, "0.1") + Column{{1, "1e16"}}, 1, false,
+    {"one row 3,000 times",
+     copies(1, 2999, "0.1") + Column{{1, "1e16"}},
+     1,
+     false,
      {{1, 1.00000000000003e16}}},
 };
 

@@ -114,7 +114,8 @@ TEST(EdgeInput, AHugeLineWithoutLineEndIsReadInPassing) {
     }
     const Call call = stage(dir.root);
     EXPECT_EQ(call.status, -1);
-    EXPECT_NE(call.trail.find(" NAME done  rdmps : end of file " + dir.input() + " after line 1 while looking for ROWS "),
+    EXPECT_NE(call.trail.find(" NAME done  rdmps : end of file " + dir.input() +
+                              " after line 1 while looking for ROWS "),
               std::string::npos)
         << call.trail;
 }
@@ -142,7 +143,8 @@ TEST(EdgeInput, AResultOverTheFileSizeLimitIsAFailedWriteThatKeepsTheEarlierFile
         FILE* pipe = ::popen(("gzip -dc " + fixtures + "/netlib/boeing1.mps.gz").c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[1 << 16];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) boeing1.append(buffer, got);
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            boeing1.append(buffer, got);
         ::pclose(pipe);
     }
     dir.write_input(boeing1);
@@ -161,7 +163,8 @@ TEST(EdgeInput, AResultOverTheFileSizeLimitIsAFailedWriteThatKeepsTheEarlierFile
     ::close(pipe_ends[1]);
     std::string report;
     char buffer[4096];
-    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(got));
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);

@@ -47,9 +47,9 @@ std::string field(const std::string& text, std::size_t width, bool right) {
 
 std::string line(const std::string& code, const std::string& name1, const std::string& name2,
                  const std::string& value1, const std::string& name3, const std::string& value2) {
-    std::string out = field(code, 3, false) + " " + field(name1, 8, false) + "  " +
-                      field(name2, 8, false) + "  " + field(value1, 12, true) + "   " +
-                      field(name3, 8, false) + "  " + field(value2, 12, true);
+    std::string out = field(code, 3, false) + " " + field(name1, 8, false) + "  " + field(name2, 8, false) +
+                      "  " + field(value1, 12, true) + "   " + field(name3, 8, false) + "  " +
+                      field(value2, 12, true);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out + "\n";
 }
@@ -105,7 +105,8 @@ Staged stage_text(const std::string& bytes) {
     TempRoot dir;
     dir.write_input(bytes);
     const Call call = stage(dir.root);
-    return {replaced(call.trail, dir.input(), "F"), call.status, exists(dir.output()) ? read_file(dir.output()) : ""};
+    return {replaced(call.trail, dir.input(), "F"), call.status,
+            exists(dir.output()) ? read_file(dir.output()) : ""};
 }
 
 std::string read_file(const std::string& path) {
@@ -226,7 +227,8 @@ void expect_stopped(const std::string& text, std::string message, const std::str
     dir.write_input(text);
     const Call call = stage(dir.root);
     EXPECT_EQ(call.status, -1) << call.trail;
-    EXPECT_NE(call.trail.find(message), std::string::npos) << "wanted: " << message << "\ngot: " << call.trail;
+    EXPECT_NE(call.trail.find(message), std::string::npos)
+        << "wanted: " << message << "\ngot: " << call.trail;
     EXPECT_TRUE(ends_with(call.trail, "STATUS NONZERO")) << call.trail;
     EXPECT_EQ(call.trail.find(" lpstage done "), std::string::npos) << call.trail;
     if (earlier.empty()) {

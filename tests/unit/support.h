@@ -33,9 +33,9 @@ std::string mps(const std::string& rows, const std::string& columns, const std::
                 const std::string& ranges = "", const std::string& bounds = "");
 
 struct Call {
-    std::string trail;   // everything the module printed
-    int status = 99;     // the output value, 0 or -1
-    std::string error;   // the gateway's error text, if it raised one
+    std::string trail;  // everything the module printed
+    int status = 99;    // the output value, 0 or -1
+    std::string error;  // the gateway's error text, if it raised one
 };
 
 // s = lpstage(root), with the given numbers of inputs and outputs.
@@ -76,10 +76,10 @@ struct MatVar {
     bool sparse = false;
     bool text = false;
     std::size_t rows = 0, cols = 0;
-    std::vector<double> values;          // full: all; sparse: nzmax of them, the entries first
-    std::vector<std::uint32_t> ir, jc;   // sparse only; ir holds nzmax row indices
-    std::uint32_t nzmax = 0;             // sparse only: the room the array flags give
-    std::vector<std::uint16_t> chars;    // text only
+    std::vector<double> values;         // full: all; sparse: nzmax of them, the entries first
+    std::vector<std::uint32_t> ir, jc;  // sparse only; ir holds nzmax row indices
+    std::uint32_t nzmax = 0;            // sparse only: the room the array flags give
+    std::vector<std::uint16_t> chars;   // text only
 };
 
 // Every variable of a MAT-file, in file order.

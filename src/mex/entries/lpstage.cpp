@@ -6,5 +6,5 @@
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     host::mexFunction(nlhs, reinterpret_cast<host::mxArray**>(plhs), nrhs,
-                     reinterpret_cast<const host::mxArray**>(prhs));
+                      reinterpret_cast<const host::mxArray**>(prhs));
 }
