@@ -123,11 +123,11 @@ bool read_file(const char* path, const ReadOptions& options) {
             close_input();
             return true;
         }
-        std::int32_t status = 0;
-        error_stop(outcome, status);
+        // Growing tables have no capacity to report: the stop has said why.
+        close_input();
         // A fixed reading that met a free-format record starts over, where
         // the file can be read again.
-        if (form != Format::automatic || !free_format_found()) break;
+        if (form != Format::automatic || !read_again_as_free()) break;
         if (!input_is_regular()) {
             sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ",
                  path);

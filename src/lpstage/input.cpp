@@ -162,53 +162,47 @@ void read_head() {
     }
 }
 
-// Who is told how far the reading has come, and the file's size.
+// Who is told how far the reading has come.
 void (*progress)(std::uint64_t done, std::uint64_t total) = nullptr;
-std::uint64_t file_size = 0;
-bool regular = false;  // a file that can be read again from its start
 
-// What the last open_blocks opened, for input_identity.
-bool identity_known = false;
-std::uint64_t input_device = 0, input_inode = 0;
+// What the last open_blocks opened: its identity, kind and size.
+struct stat opened {};
+bool opened_known = false;
 
 void tell_progress() {
     if (!progress || input < 0) return;
     const off_t at = ::lseek(input, 0, SEEK_CUR);
-    progress(at < 0 ? 0 : static_cast<std::uint64_t>(at), file_size);
+    const bool sized = opened_known && S_ISREG(opened.st_mode);
+    progress(at < 0 ? 0 : static_cast<std::uint64_t>(at),
+             sized ? static_cast<std::uint64_t>(opened.st_size) : 0);
 }
 
 }  // namespace
 
-bool input_is_regular() { return regular; }
+bool input_is_regular() { return opened_known && S_ISREG(opened.st_mode); }
 
 void report_progress(void (*report)(std::uint64_t done, std::uint64_t total)) { progress = report; }
 
 bool input_identity(std::uint64_t& device, std::uint64_t& inode) {
-    device = input_device;
-    inode = input_inode;
-    return identity_known;
+    device = static_cast<std::uint64_t>(opened.st_dev);
+    inode = static_cast<std::uint64_t>(opened.st_ino);
+    return opened_known;
 }
 
 bool open_blocks(const char* name, const char*& why) {
     close_blocks();
-    identity_known = false;
+    opened_known = false;
     input = ::open(name, O_RDONLY | O_CLOEXEC);
     if (input < 0) {
         why = std::strerror(errno);
         return false;
     }
-    struct stat st {};
-    const bool stated = ::fstat(input, &st) == 0;
-    if (stated && S_ISDIR(st.st_mode)) {
+    opened_known = ::fstat(input, &opened) == 0;
+    if (opened_known && S_ISDIR(opened.st_mode)) {
         why = "it is a folder";
         close_blocks();
         return false;
     }
-    identity_known = stated;
-    input_device = static_cast<std::uint64_t>(st.st_dev);
-    input_inode = static_cast<std::uint64_t>(st.st_ino);
-    regular = S_ISREG(st.st_mode);
-    file_size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
     read_head();
     decompress::Format format;
     compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <vector>
 
 #include "lpstage/console.h"
@@ -193,11 +194,23 @@ void sort_names(std::int32_t k, const Name* names, std::int32_t* index, Less les
 }  // namespace
 
 void forget_name_hashes(const Name* first, const Name* last) {
+    const std::less<const Name*> before;
     for (NameHash& h : hashes) {
-        if (first && (h.names < first || h.names > last)) continue;
+        if (first && (before(h.names, first) || before(last, h.names))) continue;
         h.names = nullptr;
         h.index = nullptr;
         h.k = -1;
+        // All forgotten: the reading is over, and what grew for a larger
+        // table goes back too.
+        if (!first) {
+            std::vector<Name>().swap(h.grown_keys);
+            std::vector<std::int32_t>().swap(h.grown_slots);
+        }
+    }
+    if (!first) {
+        std::vector<std::int32_t>().swap(grown_chain);
+        std::vector<std::int32_t>().swap(grown_merge_buffer);
+        make_work_space(0);
     }
 }
 

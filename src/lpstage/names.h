@@ -19,9 +19,10 @@ void SORT(std::int32_t k, const Name* names, std::int32_t* index);
 void SEARCH(Name key, const Name* names, const std::int32_t* index, std::int32_t lo, std::int32_t hi,
             std::int32_t& result);
 
-// Drops the hashes of the name indexes over names[first..last] (all, for
-// nullptr): their table is about to move or is read anew. A search through
-// such an index still answers, by binary search.
+// Drops the hashes of the name indexes over names[first..last]: their table
+// is about to move. A search through such an index still answers, by binary
+// search. With nullptr, all of them, and the memory grown for tables larger
+// than the fixed ones: the reading is over or starts anew.
 void forget_name_hashes(const Name* first = nullptr, const Name* last = nullptr);
 
 // The three lookups of a reading, over the indexes the store holds; each

@@ -197,8 +197,8 @@ constexpr Gap gaps[] = {
     {37, 39, "columns 37-39"}, {48, 49, "columns 48-49"},
 };
 
-// A reading of either form stops at its first free-format record, to read
-// the file again as free format.
+// The automatic form's fixed reading stops at its first free-format record,
+// to read the file again as free format.
 bool note_free_format(const char* what) {
     free_found = true;
     report_at_line("%s: not fixed-format MPS; reading %s again as free-format MPS ", what,
@@ -269,7 +269,7 @@ void push_back() { pushed = true; }
 
 void set_record_form(Format format) { form = format; }
 
-bool free_format_found() {
+bool read_again_as_free() {
     if (free_found || !tab_found || form != Format::automatic) return free_found;
     // Lines that begin with a TAB are no sign of their own: a fixed-format
     // file may have them between its sections. Only once the fixed reading
@@ -281,8 +281,6 @@ bool free_format_found() {
     free_found = true;
     return true;
 }
-
-const char* input_file_name() { return input_name.c_str(); }
 
 bool next_record(const char* section) {
     // A free-format record is read where it stands, as long as it is.
@@ -305,20 +303,6 @@ bool next_record(const char* section) {
     // is held to the blank gaps; the line that ends the section is not.
     if (text[0] == ' ' && !gaps_blank()) return false;
     return read_value(text + 24, "25-36", rec.value1) && read_value(text + 49, "50-61", rec.value2);
-}
-
-bool RDC1(const char* word, int nchar) {
-    for (;;) {
-        if (!fetch_line(static_cast<std::size_t>(nchar))) {
-            if (!failed)
-                sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name.c_str(),
-                     line_number, nchar, word);
-            return false;
-        }
-        if (matches(word, nchar)) return true;
-        if (text[0] == '\t') tab_found = true;
-        say(" Did not find expected word ");
-    }
 }
 
 namespace {
@@ -366,25 +350,31 @@ bool read_objsense() {
     return true;
 }
 
-}  // namespace
-
-bool find_rows_keyword() {
+// Skips lines up to and including the keyword line; an OBJSENSE section met
+// on the way is read, where `objsense` allows it, instead of skipped.
+bool find_keyword(const char* word, int nchar, bool objsense) {
     for (;;) {
-        if (!fetch_line(8)) {
+        if (!fetch_line(static_cast<std::size_t>(objsense ? 8 : nchar))) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld while looking for ROWS ", input_name.c_str(),
-                     line_number);
+                sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name.c_str(),
+                     line_number, nchar, word);
             return false;
         }
-        if (matches("ROWS", 4)) return true;
-        if (is_objsense_line()) {
+        if (matches(word, nchar)) return true;
+        if (objsense && is_objsense_line()) {
             if (!read_objsense()) return false;
-        } else {
-            if (text[0] == '\t') tab_found = true;
-            say(" Did not find expected word ");
+            continue;
         }
+        if (text[0] == '\t') tab_found = true;
+        say(" Did not find expected word ");
     }
 }
+
+}  // namespace
+
+bool RDC1(const char* word, int nchar) { return find_keyword(word, nchar, false); }
+
+bool find_rows_keyword() { return find_keyword("ROWS", 4, true); }
 
 bool RDC2(const char* word, int nchar) {
     if (!fetch_line(static_cast<std::size_t>(nchar))) return false;

@@ -31,13 +31,15 @@ bool open_input(const char* name);
 void close_input();
 
 // How data records are read: in fixed columns (the root call), in fixed
-// columns until one has text between its fields (automatic: the reading
-// then stops and free_format_found says so), or as fields between blanks.
+// columns that stop at the first free-format record (automatic), or as
+// fields between blanks.
 void set_record_form(Format format);
-bool free_format_found();
 
-// The input's name as the messages give it.
-const char* input_file_name();
+// After an automatic reading stopped: whether the file is free-format MPS
+// and is to be read again as such. It is when a data record had text between
+// its fields, or when lines of the file begin with a TAB (this last is
+// printed here: alone, such lines do not stop a fixed reading).
+bool read_again_as_free();
 
 // Prints " rdmps : line N of F : " and the formatted rest, for a stop at the
 // line last read.
