@@ -216,3 +216,39 @@ TEST(NumberField, FieldsNearThePlainShapeReadAsTheirGrammarSays) {
 }
 
 }  // namespace
+
+TEST(NumberText, ReadsAsTheFixedFieldReadsTheSameText) {
+    // Free format hands over its numbers without blanks: the plain shortcut
+    // and the reading of any length must give, for every text that fits 12
+    // columns, what the fixed field gives for it right-justified, value and
+    // verdict alike; and for a longer plain text the nearest double.
+    const char alphabet[] = "0123456789.+-eED";
+    std::mt19937 rng(31);
+    std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2), weight(0, 9), length(1, 12);
+    for (int n = 0; n < 300000; ++n) {
+        std::string text(static_cast<std::size_t>(length(rng)), ' ');
+        for (char& ch : text)
+            ch = weight(rng) < 7 ? static_cast<char>('0' + weight(rng)) : alphabet[pick(rng)];
+        double fixed = 42, plain = 43, any = 44;
+        const NumberRead expected =
+            read_number(std::string(12 - text.size(), ' ').append(text).c_str(), fixed);
+        if (lpstage::read_plain_number(text.data(), text.size(), plain)) {
+            ASSERT_EQ(expected, NumberRead::ok) << text;
+            ASSERT_TRUE(same_bits(plain, fixed)) << text;
+        }
+        ASSERT_EQ(lpstage::read_number_text(text.data(), text.size(), any), expected) << text;
+        if (expected == NumberRead::ok) {
+            ASSERT_TRUE(same_bits(any, fixed)) << text;
+        }
+    }
+    for (int n = 0; n < 20000; ++n) {
+        std::string text = weight(rng) < 5 ? "-" : "";
+        const int digits = std::uniform_int_distribution<int>(13, 40)(rng);
+        for (int i = 0; i < digits; ++i) text += static_cast<char>('0' + weight(rng));
+        const std::size_t point = text.size() - static_cast<std::size_t>(weight(rng));
+        text = text.substr(0, point) + "." + text.substr(point);
+        double value = 0;
+        ASSERT_EQ(lpstage::read_number_text(text.data(), text.size(), value), NumberRead::ok) << text;
+        ASSERT_TRUE(same_bits(value, std::strtod(text.c_str(), nullptr))) << text;
+    }
+}
