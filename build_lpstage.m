@@ -31,7 +31,7 @@ libs = {'-lz', '-lbz2'};
 % Every source but the entries goes into both MEX files; each MEX file NAME
 % has its entry src/mex/entries/NAME.cpp.
 sources = {};
-for folder = {'lpstage', 'lpstageg', 'mex'}
+for folder = {'lpstage', 'result', 'host', 'mex'}
   files = dir(fullfile(top, 'src', folder{1}, '*.cpp'));
   sources = [sources, fullfile(top, 'src', folder{1}, {files.name})];
 end

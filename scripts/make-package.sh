@@ -13,7 +13,7 @@ mkdir -p "$top/src" "$top/inst"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$(date -u +%Y-%m-%d)/" "$source/package/DESCRIPTION" > "$top/DESCRIPTION"
 cp "$source/package/COPYING" "$source/package/post_install.m" "$top/"
 cp "$source/package/Makefile" "$top/src/Makefile"
-for folder in lpstage lpstageg mex mex/entries; do
+for folder in lpstage result host mex mex/entries; do
   mkdir -p "$top/src/$folder"
   find "$source/src/$folder" -maxdepth 1 \( -name "*.cpp" -o -name "*.h" \) -exec cp -t "$top/src/$folder/" {} +
 done

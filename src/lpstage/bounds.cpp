@@ -2,10 +2,7 @@
 // non-negative columns, the new one carrying the negated cost and entries,
 // and the pair is listed in ifree.
 
-#include "lpstage/console.h"
-#include "lpstage/model.h"
-#include "lpstage/names.h"
-#include "lpstage/record.h"
+#include "lpstage/keywords.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -23,13 +20,15 @@ Bound bound_type(const char code[3]) {
     return Bound::other;
 }
 
-Outcome split_free_column(std::int32_t j) {
-    if (lp.nfree + 2 > lp.free_room && !grow(Table::free, lp.nfree + 2)) return full(Outcome::too_many_free);
+Outcome split_free_column(Reading& r, std::int32_t j) {
+    LpModel& lp = *r.lp;
+    if (lp.nfree + 2 > lp.free_room && !make_room(r, Table::free, lp.nfree + 2))
+        return full(r, Outcome::too_many_free);
     lp.ifree[lp.nfree + 1] = j;
     lp.ifree[lp.nfree + 2] = lp.ncolx + 1;
     lp.nfree += 2;
     const std::int32_t k = ++lp.ncolx;
-    if (k > lp.col_room && !grow(Table::columns, k)) return full(Outcome::too_many_columns);
+    if (k > lp.col_room && !make_room(r, Table::columns, k)) return full(r, Outcome::too_many_columns);
     lp.colname[k] = lp.colname[j];
     lp.colstart[k] = lp.nz + 1;
     lp.c[k] = -lp.c[j];
@@ -40,19 +39,21 @@ Outcome split_free_column(std::int32_t j) {
     const std::int32_t first = lp.colstart[j];
     const std::int32_t count = lp.colstart[j + 1] - first;
     for (std::int32_t p = first; p < first + count; ++p) {
-        if (++lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)) return full(Outcome::too_many_entries);
+        if (++lp.nz > lp.nz_room && !make_room(r, Table::entries, lp.nz))
+            return full(r, Outcome::too_many_entries);
         lp.rowind[lp.nz] = lp.rowind[p];
         lp.aval[lp.nz] = -lp.aval[p];
     }
     return Outcome::finished;
 }
 
-Outcome apply_bound(Bound type, std::int32_t j, double value) {
+Outcome apply_bound(Reading& r, Bound type, std::int32_t j, double value) {
+    LpModel& lp = *r.lp;
     switch (type) {
     case Bound::LO: lp.lbounds[j] = value; break;
     case Bound::UP: lp.ubounds[j] = value; break;
     case Bound::FX: lp.lbounds[j] = lp.ubounds[j] = value; break;
-    case Bound::FR: return split_free_column(j);
+    case Bound::FR: return split_free_column(r, j);
     case Bound::other: break;
     }
     return Outcome::finished;
@@ -60,27 +61,29 @@ Outcome apply_bound(Bound type, std::int32_t j, double value) {
 
 }  // namespace
 
-Outcome read_bounds() {
-    if (RDC2("BOUNDS", 6)) {
+Outcome read_bounds(Reading& r) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    if (RDC2(r, "BOUNDS", 6)) {
         lp.ncolx = lp.n;
         for (;;) {
-            if (!next_record("BOUNDS")) return Outcome::error;
+            if (!next_record(r, Section::bounds)) return Outcome::error;
             if (rec.code[0] != ' ') break;
             const Bound type = bound_type(rec.code);
             if (type == Bound::other) {
                 // As callers know it: no blank before the colon, a run of blanks inside.
-                say(" rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
+                say(r.console, " rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
                 continue;
             }
-            const std::int32_t column = find_structural_column(rec.name2);
+            const std::int32_t column = find_structural_column(r, rec.name2);
             if (column == 0) continue;
-            if (Outcome outcome = apply_bound(type, column, rec.value1); outcome != Outcome::finished)
+            if (Outcome outcome = apply_bound(r, type, column, rec.value1); outcome != Outcome::finished)
                 return outcome;
         }
-        push_back();
+        push_back(r.lines);
         lp.n = lp.ncolx;
     }
-    say(" BOUNDS done ");
+    say(r.console, " BOUNDS done ");
     return Outcome::finished;
 }
 

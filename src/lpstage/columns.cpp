@@ -3,12 +3,10 @@
 // the end the slack and structural column name indexes.
 
 #include <algorithm>
+#include <new>
 #include <utility>
-#include <vector>
 
-#include "lpstage/console.h"
-#include "lpstage/model.h"
-#include "lpstage/names.h"
+#include "lpstage/keywords.h"
 #include "lpstage/record.h"
 #include "lpstage/sections.h"
 
@@ -19,19 +17,21 @@ namespace {
 // From this many entries on a file is large enough for huge pages to pay.
 constexpr std::int32_t large_file_entries = 200'000;
 
-Outcome add_entry(Name row_name, double value) {
+Outcome add_entry(Reading& r, Name row_name, double value) {
+    LpModel& lp = *r.lp;
     if (row_name == lp.objname) {
         lp.c[lp.n] = value;
         return Outcome::finished;
     }
-    const std::int32_t row = find_row(row_name);
+    const std::int32_t row = find_row(r, row_name);
     if (row == 0) return Outcome::finished;  // not a stored row: ignored
-    if (row <= lp.lastrow) lp.unsorted = true;
-    if (++lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)) return full(Outcome::too_many_entries);
-    if (lp.nz == large_file_entries) use_huge_pages();
+    if (row <= r.lastrow) r.unsorted = true;
+    if (++lp.nz > lp.nz_room && !make_room(r, Table::entries, lp.nz))
+        return full(r, Outcome::too_many_entries);
+    if (lp.nz == large_file_entries && !lp.growing) use_huge_pages();
     lp.rowind[lp.nz] = row;
     lp.aval[lp.nz] = value;
-    lp.lastrow = row;
+    r.lastrow = row;
     return Outcome::finished;
 }
 
@@ -46,32 +46,19 @@ constexpr int duplicates_shown = 100;
 
 constexpr const char* duplicate_message = " srtcol : duplicate entries for column ";
 
-struct Entry {
-    std::int32_t row;
-    std::int32_t place;  // position in the column as read: equal rows keep file order
-    double value;
-};
-// Room for the longest column: static for the fixed tables, grown for a
-// longer column of the extended reading.
-Entry fixed_column_entries[max_nz];
-std::vector<Entry> grown_column_entries;
-Entry* column_entries = fixed_column_entries;
-
-// Sorts the column by row, equal rows in file order, into column_entries;
+// Sorts the column by row, equal rows in file order, into r.column_entries;
 // answers whether a row repeats.
-bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* rowind, const double* aval) {
-    if (length <= max_nz) {
-        column_entries = fixed_column_entries;
-    } else {
-        grown_column_entries.resize(static_cast<std::size_t>(length));
-        column_entries = grown_column_entries.data();
-    }
-    for (std::int32_t i = 0; i < length; ++i) column_entries[i] = {rowind[first + i], i, aval[first + i]};
-    std::sort(column_entries, column_entries + length, [](const Entry& a, const Entry& b) {
+bool sort_by_row(Reading& r, std::int32_t first, std::int32_t length, const std::int32_t* rowind,
+                 const double* aval) {
+    if (r.column_entries.size() < static_cast<std::size_t>(length))
+        r.column_entries.resize(static_cast<std::size_t>(length));
+    ColumnEntry* entries = r.column_entries.data();
+    for (std::int32_t i = 0; i < length; ++i) entries[i] = {rowind[first + i], i, aval[first + i]};
+    std::sort(entries, entries + length, [](const ColumnEntry& a, const ColumnEntry& b) {
         return a.row != b.row ? a.row < b.row : a.place < b.place;
     });
     for (std::int32_t i = 1; i < length; ++i)
-        if (column_entries[i].row == column_entries[i - 1].row) return true;
+        if (entries[i].row == entries[i - 1].row) return true;
     return false;
 }
 
@@ -79,7 +66,7 @@ bool sort_by_row(std::int32_t first, std::int32_t length, const std::int32_t* ro
 // order goes first, and the exchange may reorder equal rows. One message for
 // each comparison that meets an equal row, up to duplicates_shown, then one
 // saying that more are not shown.
-void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
+void selection_sort(Reading& r, std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
     int messages = 0;
     for (std::int32_t i = first; i <= last; ++i) {
         std::int32_t k = i, least = rowind[i];
@@ -91,9 +78,9 @@ void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind,
         } else {
             for (std::int32_t j = i + 1; j <= last; ++j) {
                 if (rowind[j] == least && ++messages <= duplicates_shown + 1)
-                    say(messages <= duplicates_shown
-                            ? duplicate_message
-                            : " srtcol : further duplicate entries for column not shown ");
+                    say(r.console, messages <= duplicates_shown
+                                       ? duplicate_message
+                                       : " srtcol : further duplicate entries for column not shown ");
                 if (rowind[j] < least) {
                     k = j;
                     least = rowind[j];
@@ -111,73 +98,91 @@ void selection_sort(std::int32_t first, std::int32_t last, std::int32_t* rowind,
 // record with a new name does, and switches the integer marking on or off.
 constexpr Name marker = name_of("'MARKER'");
 
-void mark_column() {
-    lp.colmark[lp.n] = rec.name2 == marker ? col_marker : lp.integer ? col_integer : col_plain;
+void mark_column(Reading& r) {
+    r.lp->colmark[r.lp->n] = r.rec.name2 == marker ? col_marker : r.integer ? col_integer : col_plain;
 }
 
-void switch_integer() {
-    if (rec.name3 == name_of("'INTORG'")) lp.integer = true;
-    if (rec.name3 == name_of("'INTEND'")) lp.integer = false;
+void switch_integer(Reading& r) {
+    if (r.rec.name3 == name_of("'INTORG'")) r.integer = true;
+    if (r.rec.name3 == name_of("'INTEND'")) r.integer = false;
 }
 
-void sort_current_column() { SRTCOL(lp.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval); }
+bool sort_current_column(Reading& r) {
+    LpModel& lp = *r.lp;
+    return SRTCOL(r, r.unsorted, lp.colstart[lp.n], lp.nz, lp.rowind, lp.aval);
+}
 
 }  // namespace
 
-void SRTCOL(bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind, double* aval) {
+bool SRTCOL(Reading& r, bool& unsorted, std::int32_t first, std::int32_t last, std::int32_t* rowind,
+            double* aval) {
     unsorted = false;
-    if (last <= first) return;
+    if (last <= first) return true;
     const std::int32_t length = last - first + 1;
-    const bool repeats = sort_by_row(first, length, rowind, aval);
+    bool repeats;
+    try {
+        repeats = sort_by_row(r, first, length, rowind, aval);
+    } catch (const std::bad_alloc&) {
+        sayf(r.console, " rdmps : out of memory for sorting a column of %d entries ", length);
+        return false;
+    }
     // Where rows are distinct every sort leaves the one ascending order.
     if (repeats && length <= selection_sort_limit) {
-        selection_sort(first, last, rowind, aval);
-        return;
+        selection_sort(r, first, last, rowind, aval);
+        return true;
     }
+    const ColumnEntry* entries = r.column_entries.data();
     for (std::int32_t i = 0; i < length; ++i) {
-        rowind[first + i] = column_entries[i].row;
-        aval[first + i] = column_entries[i].value;
+        rowind[first + i] = entries[i].row;
+        aval[first + i] = entries[i].value;
     }
-    if (repeats) say(duplicate_message);
+    if (repeats) say(r.console, duplicate_message);
+    return true;
 }
 
-Outcome read_columns() {
-    if (!RDC1("COLUMNS", 7)) return Outcome::error;
-    lp.curcol = blank_name;
+Outcome read_columns(Reading& r) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    if (!RDC1(r, "COLUMNS", 7)) return Outcome::error;
+    r.curcol = blank_name;
     lp.nslack = lp.n;
-    lp.unsorted = false;
-    lp.integer = false;
+    r.unsorted = false;
+    r.integer = false;
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;
     for (;;) {
-        if (!next_record("COLUMNS")) return Outcome::error;
-        if (lp.unsorted && rec.name1 != lp.curcol) sort_current_column();
+        if (!next_record(r, Section::columns)) return Outcome::error;
+        if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
         if (rec.code[0] != ' ') break;
-        if (!started || rec.name1 != lp.curcol) {
+        if (!started || rec.name1 != r.curcol) {
             started = true;
-            if (++lp.n > lp.col_room && !grow(Table::columns, lp.n)) return full(Outcome::too_many_columns);
-            lp.curcol = rec.name1;
-            lp.lastrow = 0;
+            if (++lp.n > lp.col_room && !make_room(r, Table::columns, lp.n))
+                return full(r, Outcome::too_many_columns);
+            r.curcol = rec.name1;
+            r.lastrow = 0;
             lp.colname[lp.n] = rec.name1;
             lp.colstart[lp.n] = lp.nz + 1;
             lp.c[lp.n] = 0;
             lp.lbounds[lp.n] = 0;
             lp.ubounds[lp.n] = BIG;
-            if (lp.colmark) mark_column();
+            if (lp.colmark) mark_column(r);
         }
-        if (lp.colmark && rec.name2 == marker) switch_integer();
-        if (Outcome outcome = add_entry(rec.name2, rec.value1); outcome != Outcome::finished) return outcome;
-        if (Outcome outcome = add_entry(rec.name3, rec.value2); outcome != Outcome::finished) return outcome;
+        if (lp.colmark && rec.name2 == marker) switch_integer(r);
+        if (Outcome outcome = add_entry(r, rec.name2, rec.value1); outcome != Outcome::finished)
+            return outcome;
+        if (Outcome outcome = add_entry(r, rec.name3, rec.value2); outcome != Outcome::finished)
+            return outcome;
     }
-    push_back();
+    push_back(r.lines);
     lp.nstruct = lp.n - lp.nslack;
     // The line that ended the section may carry the last column's name and so
     // have escaped the sort test: every column leaves in row order.
-    if (lp.unsorted) sort_current_column();
-    SORT(lp.nslack, lp.colname, lp.colperm);
-    SORT(lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack);
-    say(" COLUMNS done ");
+    if (r.unsorted && !sort_current_column(r)) return Outcome::error;
+    if (!sort_names(r, lp.nslack, lp.colname, lp.colperm) ||
+        !sort_names(r, lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack))
+        return Outcome::error;
+    say(r.console, " COLUMNS done ");
     return Outcome::finished;
 }
 

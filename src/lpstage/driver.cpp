@@ -1,50 +1,30 @@
 // The reading driver: opens the input, runs the sections in their fixed
-// order, finishes the model and hands it to the MAT-file writer. Every failed
-// reading leaves through the error stop.
+// order and finishes the store. An automatic reading that meets a
+// free-format file starts over as a free-format one, on the same open file.
 
-#include <cstring>
-#include <initializer_list>
+#include "lpstage/driver.h"
 
-#include "lpstage/console.h"
-#include "lpstage/extended.h"
-#include "lpstage/input.h"
-#include "lpstage/long_names.h"
-#include "lpstage/lpstage.h"
-#include "lpstage/model.h"
-#include "lpstage/record.h"
+#include <memory>
+#include <new>
+
+#include "lpstage/keywords.h"
+#include "lpstage/reading.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
 
 namespace {
 
-char filename[filename_length];
-
-void error_stop(Outcome outcome, std::int32_t& status) {
-    // These texts are the ones callers match, word for word: the columns
-    // message has always ended in "limit = " with no number behind it.
-    switch (outcome) {
-    case Outcome::too_many_rows: say(" rdmps : too many rows. "); break;
-    case Outcome::too_many_columns: say(" rdmps : too many columns. limit = "); break;
-    case Outcome::too_many_entries: say(" rdmps : too many matrix entries. "); break;
-    case Outcome::too_many_free: say(" rdmps : too many free variables. "); break;
-    case Outcome::finished:
-    case Outcome::error: break;
-    }
-    close_input();
-    status = -1;
-}
-
-Outcome read_sections() {
-    if (!RDC1("NAME", 4)) return Outcome::error;
-    push_back();
-    read_line80(lp.nameline);
-    say(" NAME done ");
-    for (Outcome (*section)() : {read_rows, read_columns, read_rhs, read_ranges, read_bounds})
-        if (Outcome outcome = section(); outcome != Outcome::finished) return outcome;
+Outcome read_sections(Reading& r) {
+    if (!RDC1(r, "NAME", 4)) return Outcome::error;
+    push_back(r.lines);
+    read_line80(r, r.lp->nameline);
+    say(r.console, " NAME done ");
+    for (Outcome (*section)(Reading&) : {read_rows, read_columns, read_rhs, read_ranges, read_bounds})
+        if (Outcome outcome = section(r); outcome != Outcome::finished) return outcome;
     // Nothing after ENDATA is read, but a stream that fails its check behind
     // it must not stage either.
-    return RDC1("ENDATA", 6) && input_intact() ? Outcome::finished : Outcome::error;
+    return RDC1(r, "ENDATA", 6) && input_intact(r) ? Outcome::finished : Outcome::error;
 }
 
 // Makes the entries 0-based: each column's start becomes the count of the
@@ -52,7 +32,7 @@ Outcome read_sections() {
 // names one row twice, which holds two adjacent entries for it, gets them
 // summed, left to right, into one: a sparse matrix may hold each row of a
 // column once. The entries stay at positions 1..nz.
-void finish_entries() {
+void finish_entries(LpModel& lp) {
     std::int32_t out = 0;  // entries kept so far
     for (std::int32_t j = 1; j <= lp.n; ++j) {
         const std::int32_t first = lp.colstart[j];
@@ -76,85 +56,96 @@ void finish_entries() {
 // Every step that finishes the store after ENDATA, in order; the writer then
 // only reads it. The costs of a maximisation change sign: OBJSENSE MAX, or
 // an objective named PROFIT where OBJSENSE does not say MIN.
-void finish_model() {
-    lp.negated = lp.objsense < 0 || (lp.objsense == 0 && lp.objname == name_of("PROFIT  "));
+void finish_model(Reading& r) {
+    LpModel& lp = *r.lp;
+    lp.negated = r.objsense < 0 || (r.objsense == 0 && lp.objname == name_of("PROFIT  "));
     if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
-    say(" reading done ");
-    finish_entries();
+    say(r.console, " reading done ");
+    finish_entries(lp);
+    lp.source = input_identity(*r.lines.input);
 }
 
-// What every reading starts from, whichever tables it uses.
-void start_reading(Format form) {
-    clear_long_names();
-    set_record_form(form);
-    lp.nfree = 0;
-    lp.objfound = false;
-    lp.objsense = 0;
+// A reading of its own for each attempt: its counts, flags and buffers start
+// afresh. Made uninitialised where it has room to be (the input's blocks),
+// so that a small file touches no more of it than it reads.
+std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form) {
+    std::unique_ptr<Reading> r(new (std::nothrow) Reading);
+    if (!r) {
+        print(sink, " rdmps : out of memory for a reading ");
+        return nullptr;
+    }
+    r->lp = &lp;
+    r->console.sink = sink;
+    r->form = form;
+    r->lines.whole = form == Format::free;
+    return r;
+}
+
+// After an automatic reading stopped: whether the file is free-format MPS
+// and is to be read again as such. It is when a data record had text between
+// its fields, or when lines of the file begin with a TAB (said here: alone,
+// such lines do not stop a fixed reading). A file that cannot be read again
+// from its start, or a reading the user interrupted, is not.
+bool read_again_as_free(Reading& r) {
+    if (r.form != Format::automatic || r.console.interrupt_told) return false;
+    if (!r.free_found && !r.tab_found) return false;
+    if (!r.free_found)
+        sayf(r.console,
+             " rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as "
+             "free-format MPS ",
+             r.lines.name.c_str());
+    if (!input_is_regular(*r.lines.input)) {
+        sayf(r.console,
+             " rdmps : %s is no regular file and cannot be read again: read it with the free format ",
+             r.lines.name.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool compose_filename(const char* root, std::int32_t size, const char* suffix, char* name) {
-    if (std::memchr(root, '\0', static_cast<std::size_t>(size))) {
-        say(" lpstage : the path holds a NUL character; no file is read or written ");
-        return false;
-    }
-    std::memset(filename, ' ', sizeof filename);
-    std::memcpy(filename, root, static_cast<std::size_t>(size));
-    std::memcpy(filename + size, suffix, std::strlen(suffix));
-    int length = filename_length;
-    while (length > 0 && filename[length - 1] == ' ') --length;
-    std::memcpy(name, filename, static_cast<std::size_t>(length));
-    name[length] = '\0';
-    return true;
-}
-
-bool read_file(const char* path, const ReadOptions& options) {
-    console_new_reading();
-    Format form = options.format;
+bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink) {
+    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format);
+    if (!r || !open_lines(*r, path)) return false;
     for (;;) {
-        use_growing_tables();
-        start_reading(form);
-        if (!open_input(path)) break;
-        const Outcome outcome = read_sections();
-        if (outcome == Outcome::finished) {
-            finish_model();
-            close_input();
+        if (!use_growing_tables(lp)) {
+            say(r->console, " rdmps : out of memory for the tables ");
+            break;
+        }
+        if (read_sections(*r) == Outcome::finished) {
+            finish_model(*r);
             return true;
         }
         // Growing tables have no capacity to report: the stop has said why.
-        close_input();
-        // A fixed reading that met a free-format record starts over, where
-        // the file can be read again.
-        if (form != Format::automatic || !read_again_as_free()) break;
-        if (!input_is_regular()) {
-            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ",
-                 path);
-            break;
-        }
-        form = Format::free;
+        if (!read_again_as_free(*r)) break;
+        // The free-format reading is a reading of its own, on the same file.
+        std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free);
+        if (!again || !reopen_lines(*again, r->lines)) break;
+        r = std::move(again);
     }
-    release_tables();
+    release_tables(lp);
     return false;
 }
 
-void LPSTAGE(const char* root, const std::int32_t& size, std::int32_t& status) {
-    console_new_reading();
-    use_fixed_tables();
-    start_reading(Format::fixed);
-    char name[filename_length + 1];
-    if (!compose_filename(root, size, "/tmp/in.mps", name) || !open_input(name)) {
-        status = -1;
-        return;
+bool read_root_file(const char* path, const Sink& sink) {
+    LpModel& lp = root_store;
+    use_fixed_tables(lp);
+    std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed);
+    if (!r || !open_lines(*r, path)) return false;
+    const Outcome outcome = read_sections(*r);
+    // These texts are the ones callers match, word for word: the columns
+    // message has always ended in "limit = " with no number behind it.
+    switch (outcome) {
+    case Outcome::finished: finish_model(*r); return true;
+    case Outcome::too_many_rows: say(r->console, " rdmps : too many rows. "); break;
+    case Outcome::too_many_columns: say(r->console, " rdmps : too many columns. limit = "); break;
+    case Outcome::too_many_entries: say(r->console, " rdmps : too many matrix entries. "); break;
+    case Outcome::too_many_free: say(r->console, " rdmps : too many free variables. "); break;
+    case Outcome::error: break;
     }
-    if (Outcome outcome = read_sections(); outcome != Outcome::finished) {
-        error_stop(outcome, status);
-        return;
-    }
-    finish_model();
-    close_input();
-    status = write_result(root, size) ? 0 : -1;
+    return false;
 }
 
 }  // namespace lpstage

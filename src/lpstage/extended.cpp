@@ -7,18 +7,18 @@
 
 namespace lpstage {
 
-WayBack way_back() {
+WayBack way_back(const LpModel& lp) {
     WayBack back;
     if (!lp.growing) return back;  // only the extended reading keeps the marks
     back.rownames.reserve(static_cast<std::size_t>(lp.m));
-    for (std::int32_t i = 1; i <= lp.m; ++i) back.rownames.push_back(name_text(lp.rowname[i]));
+    for (std::int32_t i = 1; i <= lp.m; ++i) back.rownames.push_back(name_text(lp.long_names, lp.rowname[i]));
     back.colnames.reserve(static_cast<std::size_t>(lp.nstruct));
     for (std::int32_t k = 1; k <= lp.nstruct; ++k) {
         const std::int32_t j = lp.nslack + k;
-        back.colnames.push_back(name_text(lp.colname[j]));
+        back.colnames.push_back(name_text(lp.long_names, lp.colname[j]));
         if (lp.colmark[j] == col_integer) back.intcols.push_back(k);
     }
-    back.objname = name_text(lp.objname);
+    back.objname = name_text(lp.long_names, lp.objname);
     back.objsense = lp.negated ? -1 : 1;
     back.colkind.resize(static_cast<std::size_t>(lp.n));
     back.colorigin.resize(static_cast<std::size_t>(lp.n));

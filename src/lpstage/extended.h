@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "lpstage/console.h"
+
 namespace lpstage {
+
+struct LpModel;
 
 // automatic: read as fixed-format; when a data record has text between its
 // fields, read the file again from its first line as free-format.
@@ -16,22 +20,18 @@ enum class Format { automatic, fixed, free };
 
 struct ReadOptions {
     Format format = Format::automatic;
-    bool names = false;  // keep what way_back() gives
 };
 
-// Reads the MPS file at path into the store (lpstage/model.h), finished as
-// the root call finishes it (costs in the file's sense negated for a
-// maximisation, entries 0-based). False, with the reason printed, when the
-// reading stopped.
-bool read_file(const char* path, const ReadOptions& options);
+// Reads the MPS file at path into lp, a store of the caller's that gets
+// tables of its own (release them with release_tables), finished as the root
+// call finishes it (costs in the file's sense negated for a maximisation,
+// entries 0-based). False, with the reason on the sink's console and lp
+// empty, when the reading stopped. Readings into different stores may run at
+// once.
+bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink);
 
-// Writes the store of the last successful read_file as a MAT-file at path:
-// the eight variables, then, for a names reading, the way back. False, with
-// the reason printed, when it could not be written; path then stays as it was.
-bool write_mat(const char* path, bool names);
-
-// The way from the equality form back to the file's variables, from the last
-// successful read_file with names. Indices are 1-based.
+// The way from the equality form back to the file's variables, from a store
+// that read_file filled. Indices are 1-based.
 struct WayBack {
     std::vector<std::string> rownames;  // the m rows of A, in order
     std::vector<std::string> colnames;  // the structural columns, in COLUMNS order
@@ -41,9 +41,6 @@ struct WayBack {
     std::vector<double> colorigin;      // per column: its row (slack) or its index in colnames
     std::vector<double> intcols;        // indices in colnames of the integer columns
 };
-WayBack way_back();
-
-// Frees the tables of the extended reading once its result is taken.
-void release_tables();
+WayBack way_back(const LpModel& lp);
 
 }  // namespace lpstage

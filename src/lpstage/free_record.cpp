@@ -7,7 +7,7 @@
 
 #include "lpstage/long_names.h"
 #include "lpstage/number.h"
-#include "lpstage/record.h"
+#include "lpstage/reading.h"
 
 namespace lpstage {
 
@@ -92,8 +92,8 @@ void split(const char* text, std::size_t length, Fields& fields) {
     }
 }
 
-bool wrong_count(int expected, int found) {
-    report_at_line("expected %d fields, found %d ", expected, found);
+bool wrong_count(Reading& r, int expected, int found) {
+    report_at_line(r, "expected %d fields, found %d ", expected, found);
     return false;
 }
 
@@ -107,22 +107,22 @@ std::string_view shown(std::string_view field, char* out, std::size_t room) {
     return {out, length};
 }
 
-bool name(std::string_view field, Name& key) {
+bool name(Reading& r, std::string_view field, Name& key) {
     if (field.size() > longest_name) {
         char text[longest_name];
         const std::string_view start = shown(field, text, sizeof text);
-        report_at_line("a name of %zu characters, more than %zu: \"%.*s...\" ", field.size(), longest_name,
+        report_at_line(r, "a name of %zu characters, more than %zu: \"%.*s...\" ", field.size(), longest_name,
                        static_cast<int>(start.size()), start.data());
         return false;
     }
-    if (name_key(field.data(), field.size(), key)) return true;
-    report_at_line("out of memory for the names ");
+    if (name_key(r.lp->long_names, field.data(), field.size(), key)) return true;
+    report_at_line(r, "out of memory for the names ");
     return false;
 }
 
 // A number of any length, read with the fixed field's grammar and rounding:
 // one that fits 12 columns is read as that field, right-justified.
-bool number(std::string_view field, int position, double& value) {
+bool number(Reading& r, std::string_view field, int position, double& value) {
     NumberRead read = NumberRead::ok;
     if (field.size() <= 12 && read_plain_number(field.data(), field.size(), value)) return true;
     if (field.size() <= 12) {
@@ -136,7 +136,7 @@ bool number(std::string_view field, int position, double& value) {
     if (read == NumberRead::ok) return true;
     char text[64];
     const std::string_view start = shown(field, text, sizeof text);
-    report_at_line("field %d %s: \"%.*s%s\" ", position,
+    report_at_line(r, "field %d %s: \"%.*s%s\" ", position,
                    read == NumberRead::too_large ? "holds a number too large" : "holds no number",
                    static_cast<int>(start.size()), start.data(), field.size() > start.size() ? "..." : "");
     return false;
@@ -144,60 +144,65 @@ bool number(std::string_view field, int position, double& value) {
 
 // The type field of ROWS and BOUNDS stands where columns 2-3 of a fixed
 // record stand.
-bool type(std::string_view field) {
+bool type(Reading& r, std::string_view field) {
     if (field.size() > 2) {
         char text[16];
         const std::string_view start = shown(field, text, sizeof text);
-        report_at_line("a type has at most 2 characters, not \"%.*s\" ", static_cast<int>(start.size()),
+        report_at_line(r, "a type has at most 2 characters, not \"%.*s\" ", static_cast<int>(start.size()),
                        start.data());
         return false;
     }
-    rec.code[1] = field[0];
-    rec.code[2] = field.size() > 1 ? field[1] : ' ';
+    r.rec.code[1] = field[0];
+    r.rec.code[2] = field.size() > 1 ? field[1] : ' ';
     return true;
 }
 
 // The (row, value) pairs from field `first` on, into name2/value1 and
 // name3/value2.
-bool pairs(const Fields& f, int first) {
-    if (!name(f.field[first], rec.name2) || !number(f.field[first + 1], first + 2, rec.value1)) return false;
+bool pairs(Reading& r, const Fields& f, int first) {
+    MpsRecord& rec = r.rec;
+    if (!name(r, f.field[first], rec.name2) || !number(r, f.field[first + 1], first + 2, rec.value1))
+        return false;
     if (f.count - first < 4) return true;
-    return name(f.field[first + 2], rec.name3) && number(f.field[first + 3], first + 4, rec.value2);
+    return name(r, f.field[first + 2], rec.name3) && number(r, f.field[first + 3], first + 4, rec.value2);
 }
 
-bool rows(const Fields& f) {
-    if (f.count != 2) return wrong_count(2, f.count);
-    return type(f.field[0]) && name(f.field[1], rec.name1);
+bool rows(Reading& r, const Fields& f) {
+    if (f.count != 2) return wrong_count(r, 2, f.count);
+    return type(r, f.field[0]) && name(r, f.field[1], r.rec.name1);
 }
 
-bool columns(const Fields& f) {
+bool columns(Reading& r, const Fields& f) {
+    MpsRecord& rec = r.rec;
     if (f.count == 3 && f.field[1] == "'MARKER'") {
         // As the fixed reader reads a MARKER line: a column with no entries.
-        return name(f.field[0], rec.name1) && name(f.field[1], rec.name2) && name(f.field[2], rec.name3);
+        return name(r, f.field[0], rec.name1) && name(r, f.field[1], rec.name2) &&
+               name(r, f.field[2], rec.name3);
     }
-    if (f.count != 3 && f.count != 5) return wrong_count(f.count < 3 ? 3 : 5, f.count);
-    return name(f.field[0], rec.name1) && pairs(f, 1);
+    if (f.count != 3 && f.count != 5) return wrong_count(r, f.count < 3 ? 3 : 5, f.count);
+    return name(r, f.field[0], rec.name1) && pairs(r, f, 1);
 }
 
 // RHS and RANGES: an odd count starts with the set name.
-bool sets(const Fields& f) {
-    if (f.count < 2 || f.count > 5) return wrong_count(f.count < 2 ? 2 : 5, f.count);
-    if (f.count % 2 == 0) return pairs(f, 0);
-    return name(f.field[0], rec.name1) && pairs(f, 1);
+bool sets(Reading& r, const Fields& f) {
+    if (f.count < 2 || f.count > 5) return wrong_count(r, f.count < 2 ? 2 : 5, f.count);
+    if (f.count % 2 == 0) return pairs(r, f, 0);
+    return name(r, f.field[0], r.rec.name1) && pairs(r, f, 1);
 }
 
-bool bounds(const Fields& f) {
-    if (!type(f.field[0])) return false;
+bool bounds(Reading& r, const Fields& f) {
+    MpsRecord& rec = r.rec;
+    if (!type(r, f.field[0])) return false;
     const std::string_view kind(rec.code + 1, 2);
     const bool valued = kind == "UP" || kind == "LO" || kind == "FX";
     if (!valued && kind != "FR") return true;  // ignored by the section, whatever its fields
     const int without_set = valued ? 3 : 2;
     if (f.count != without_set && f.count != without_set + 1)
-        return wrong_count(f.count < without_set ? without_set : without_set + 1, f.count);
+        return wrong_count(r, f.count < without_set ? without_set : without_set + 1, f.count);
     const int column = f.count == without_set ? 1 : 2;
-    if (column == 2 && !name(f.field[1], rec.name1)) return false;
-    if (!name(f.field[column], rec.name2)) return false;
-    return !valued || number(f.field[column + 1], column + 2, rec.value1);
+    if (column == 2 && !name(r, f.field[1], rec.name1)) return false;
+    if (!name(r, f.field[column], rec.name2)) return false;
+    return !valued || number(r, f.field[column + 1], column + 2, rec.value1);
 }
 
 }  // namespace
@@ -208,7 +213,9 @@ bool is_blank_line(const char* text, std::size_t length) {
     return true;
 }
 
-bool read_free_record(const char* text, std::size_t length, const char* section) {
+bool read_free_record(Reading& r, Section section) {
+    const char* text = r.lines.text;
+    MpsRecord& rec = r.rec;
     rec.code[0] = is_space(text[0]) ? ' ' : text[0];
     rec.code[1] = rec.code[2] = ' ';
     rec.name1 = rec.name2 = rec.name3 = blank_name;
@@ -216,11 +223,13 @@ bool read_free_record(const char* text, std::size_t length, const char* section)
     if (rec.code[0] != ' ') return true;  // the keyword line that ends the section
     // Left unset but for the fields the line has: the line's cost is its fields'.
     Fields f;  // NOLINT: filled by split
-    split(text, length, f);
-    switch (section[0]) {
-    case 'R': return section[1] == 'O' ? rows(f) : sets(f);  // ROWS; RHS, RANGES
-    case 'C': return columns(f);
-    case 'B': return bounds(f);
+    split(text, r.lines.length, f);
+    switch (section) {
+    case Section::rows: return rows(r, f);
+    case Section::columns: return columns(r, f);
+    case Section::rhs:
+    case Section::ranges: return sets(r, f);
+    case Section::bounds: return bounds(r, f);
     }
     return false;
 }

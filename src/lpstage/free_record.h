@@ -6,14 +6,19 @@
 
 #include <cstddef>
 
+#include "lpstage/record.h"
+
 namespace lpstage {
+
+struct Reading;
 
 // Whether the line holds only blanks and TABs: free format skips it.
 bool is_blank_line(const char* text, std::size_t length);
 
-// Fills rec from the line text[0..length) of the named section. A keyword
-// line (column 1 not blank) only sets rec.code[0]. False, with a message,
-// on a wrong count of fields, a name too long or a field that is no number.
-bool read_free_record(const char* text, std::size_t length, const char* section);
+// Fills r.rec from the current line, a record of the given section. A
+// keyword line (column 1 not blank) only sets rec.code[0]. False, with a
+// message, on a wrong count of fields, a name too long or a field that is no
+// number.
+bool read_free_record(Reading& r, Section section);
 
 }  // namespace lpstage

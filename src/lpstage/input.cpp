@@ -1,64 +1,22 @@
 #include "lpstage/input.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
-#include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <system_error>
-#include <thread>
-
-#include "lpstage/decompress.h"
 
 namespace lpstage {
 
 namespace {
 
-constexpr std::size_t block_size = 1 << 20;
+using Slot = Input::Slot;
 
-// Two blocks: a plain file uses the first only; a compressed one both, the
-// reader reading one while the decoder fills the other.
-char blocks[2][block_size];
-int input = -1;
-bool compressed = false;
-
-// A plain file: the first block, read at the open to see the file's kind,
-// is handed out by the first next_block.
-std::size_t first_size = 0;
-bool first_pending = false;
-int first_errno = 0;
-bool plain_end = false;
-
-// A compressed file: each block is a slot that the decoder fills and
-// publishes, and the reader takes and later releases, in turn.
-struct Slot {
-    std::size_t size;
-    BlockRead state;  // ok, or how the text ended after this block
-    char why[200];
-};
-Slot slots[2];
-std::mutex guard;
-std::condition_variable changed;
-int published = 0;  // slots filled and not yet released by the reader
-bool stopping = false;
-std::thread decoder;
-bool threaded = false;
-
-// The reader's side.
-int next_slot = 0;
-bool holding = false;
-bool finished = false;  // the last slot has been taken
-BlockRead final_state = BlockRead::end;
-char final_why[200];
-
-void fill_slot(int k) {
-    Slot& slot = slots[k];
+void fill_slot(Input& in, int k) {
+    Slot& slot = in.slots[k];
     const char* why = "";
-    const decompress::Fill fill = decompress::fill(blocks[k], block_size, slot.size, why);
+    const decompress::Fill fill = decompress::fill(in.decoder, in.blocks[k], block_size, slot.size, why);
     slot.state = fill == decompress::Fill::more  ? BlockRead::ok
                  : fill == decompress::Fill::end ? BlockRead::end
                                                  : BlockRead::failed;
@@ -66,47 +24,47 @@ void fill_slot(int k) {
     slot.why[sizeof slot.why - 1] = '\0';
 }
 
-void decode_ahead() {
+void decode_ahead(Input& in) {
     for (int k = 0;; k ^= 1) {
         {
-            std::unique_lock<std::mutex> lock(guard);
-            changed.wait(lock, [] { return published < 2 || stopping; });
-            if (stopping) return;
+            std::unique_lock<std::mutex> lock(in.guard);
+            in.changed.wait(lock, [&in] { return in.published < 2 || in.stopping; });
+            if (in.stopping) return;
         }
-        fill_slot(k);
+        fill_slot(in, k);
         {
-            std::lock_guard<std::mutex> lock(guard);
-            ++published;
+            std::lock_guard<std::mutex> lock(in.guard);
+            ++in.published;
         }
-        changed.notify_all();
-        if (slots[k].state != BlockRead::ok) return;
+        in.changed.notify_all();
+        if (in.slots[k].state != BlockRead::ok) return;
     }
 }
 
-BlockRead next_plain(const char*& data, std::size_t& size, const char*& why) {
-    if (first_pending) {
-        first_pending = false;
-        if (first_errno != 0) {
-            why = std::strerror(first_errno);
+BlockRead next_plain(Input& in, const char*& data, std::size_t& size, const char*& why) {
+    if (in.first_pending) {
+        in.first_pending = false;
+        if (in.first_errno != 0) {
+            why = std::strerror(in.first_errno);
             return BlockRead::failed;
         }
-        if (first_size > 0) {
-            data = blocks[0];
-            size = first_size;
+        if (in.first_size > 0) {
+            data = in.blocks[0];
+            size = in.first_size;
             return BlockRead::ok;
         }
-        plain_end = true;
+        in.plain_end = true;
     }
-    if (plain_end) return BlockRead::end;
+    if (in.plain_end) return BlockRead::end;
     for (;;) {
-        const ssize_t got = ::read(input, blocks[0], block_size);
+        const ssize_t got = ::read(in.fd, in.blocks[0], block_size);
         if (got > 0) {
-            data = blocks[0];
+            data = in.blocks[0];
             size = static_cast<std::size_t>(got);
             return BlockRead::ok;
         }
         if (got == 0) {
-            plain_end = true;
+            in.plain_end = true;
             return BlockRead::end;
         }
         if (errno == EINTR) continue;
@@ -115,149 +73,161 @@ BlockRead next_plain(const char*& data, std::size_t& size, const char*& why) {
     }
 }
 
-BlockRead next_compressed(const char*& data, std::size_t& size, const char*& why) {
-    why = final_why;
-    if (finished) return final_state;
-    const int k = next_slot;
-    if (threaded) {
-        std::unique_lock<std::mutex> lock(guard);
-        if (holding) {
-            --published;
-            changed.notify_all();
+BlockRead next_compressed(Input& in, const char*& data, std::size_t& size, const char*& why) {
+    why = in.final_why;
+    if (in.finished) return in.final_state;
+    const int k = in.next_slot;
+    if (in.threaded) {
+        std::unique_lock<std::mutex> lock(in.guard);
+        if (in.holding) {
+            --in.published;
+            in.changed.notify_all();
         }
-        changed.wait(lock, [] { return published > 0; });
+        in.changed.wait(lock, [&in] { return in.published > 0; });
     } else {
-        fill_slot(k);
+        fill_slot(in, k);
     }
-    holding = true;
-    next_slot ^= 1;
-    const Slot& slot = slots[k];
+    in.holding = true;
+    in.next_slot ^= 1;
+    const Slot& slot = in.slots[k];
     if (slot.state != BlockRead::ok) {
-        finished = true;
-        final_state = slot.state;
-        std::memcpy(final_why, slot.why, sizeof final_why);
+        in.finished = true;
+        in.final_state = slot.state;
+        std::memcpy(in.final_why, slot.why, sizeof in.final_why);
     }
     if (slot.size > 0) {
-        data = blocks[k];
+        data = in.blocks[k];
         size = slot.size;
         return BlockRead::ok;
     }
-    return final_state;
+    return in.final_state;
 }
 
 // Reads the first bytes, enough to tell the kind of file; errors wait for
 // the first next_block, as any later read error would.
-void read_head() {
-    first_size = 0;
-    first_errno = 0;
-    while (first_size < 4) {
-        const ssize_t got = ::read(input, blocks[0] + first_size, block_size - first_size);
+void read_head(Input& in) {
+    in.first_size = 0;
+    in.first_errno = 0;
+    while (in.first_size < 4) {
+        const ssize_t got = ::read(in.fd, in.blocks[0] + in.first_size, block_size - in.first_size);
         if (got > 0) {
-            first_size += static_cast<std::size_t>(got);
+            in.first_size += static_cast<std::size_t>(got);
             continue;
         }
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) first_errno = errno;
+        if (got < 0) in.first_errno = errno;
         break;
     }
 }
 
-// Who is told how far the reading has come.
-void (*progress)(std::uint64_t done, std::uint64_t total) = nullptr;
+void tell_progress(Input& in) {
+    if (!in.progress || !in.progress->progress || in.fd < 0) return;
+    const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
+    in.progress->progress(in.progress->context, at < 0 ? 0 : static_cast<std::uint64_t>(at),
+                          input_is_regular(in) ? static_cast<std::uint64_t>(in.opened.st_size) : 0);
+}
 
-// What the last open_blocks opened: its identity, kind and size.
-struct stat opened {};
-bool opened_known = false;
+// Stops the decoding thread and frees the decoder; the file stays open.
+void stop_decoding(Input& in) {
+    if (in.threaded) {
+        {
+            std::lock_guard<std::mutex> lock(in.guard);
+            in.stopping = true;
+        }
+        in.changed.notify_all();
+        in.decoding.join();
+        in.threaded = false;
+    }
+    if (in.compressed) decompress::stop(in.decoder);
+    in.compressed = false;
+}
 
-void tell_progress() {
-    if (!progress || input < 0) return;
-    const off_t at = ::lseek(input, 0, SEEK_CUR);
-    const bool sized = opened_known && S_ISREG(opened.st_mode);
-    progress(at < 0 ? 0 : static_cast<std::uint64_t>(at),
-             sized ? static_cast<std::uint64_t>(opened.st_size) : 0);
+// Reads the head of the open file and starts what its kind needs.
+void start_text(Input& in) {
+    read_head(in);
+    decompress::Format format;
+    in.compressed = in.first_errno == 0 && decompress::sniff(in.blocks[0], in.first_size, format);
+    in.plain_end = false;
+    in.first_pending = !in.compressed;
+    if (!in.compressed) return;
+
+    in.published = 0;
+    in.stopping = in.holding = in.finished = false;
+    in.next_slot = 0;
+    const char* start_why = "";
+    if (!decompress::start(in.decoder, format, in.fd, in.blocks[0], in.first_size, start_why)) {
+        // The first next_block reports it, like any fault of the stream.
+        in.finished = true;
+        in.final_state = BlockRead::failed;
+        std::strncpy(in.final_why, start_why, sizeof in.final_why - 1);
+        in.final_why[sizeof in.final_why - 1] = '\0';
+        return;
+    }
+    try {
+        in.decoding = std::thread([&in] { decode_ahead(in); });
+        in.threaded = true;
+    } catch (const std::system_error&) {
+        in.threaded = false;  // then the reader decodes each block itself
+    }
 }
 
 }  // namespace
 
-bool input_is_regular() { return opened_known && S_ISREG(opened.st_mode); }
+bool input_is_regular(const Input& in) { return in.opened_known && S_ISREG(in.opened.st_mode); }
 
-void report_progress(void (*report)(std::uint64_t done, std::uint64_t total)) { progress = report; }
-
-bool input_identity(std::uint64_t& device, std::uint64_t& inode) {
-    device = static_cast<std::uint64_t>(opened.st_dev);
-    inode = static_cast<std::uint64_t>(opened.st_ino);
-    return opened_known;
+FileIdentity input_identity(const Input& in) {
+    if (!in.opened_known) return {};
+    return {true, static_cast<std::uint64_t>(in.opened.st_dev), static_cast<std::uint64_t>(in.opened.st_ino)};
 }
 
-bool open_blocks(const char* name, const char*& why) {
-    close_blocks();
-    opened_known = false;
-    input = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
+bool open_blocks(Input& in, const char* name, const char*& why) {
+    close_blocks(in);
+    in.opened_known = false;
+    in.fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (in.fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    opened_known = ::fstat(input, &opened) == 0;
-    if (opened_known && S_ISDIR(opened.st_mode)) {
+    in.opened_known = ::fstat(in.fd, &in.opened) == 0;
+    if (in.opened_known && S_ISDIR(in.opened.st_mode)) {
         why = "it is a folder";
-        close_blocks();
+        close_blocks(in);
         return false;
     }
-    read_head();
-    decompress::Format format;
-    compressed = first_errno == 0 && decompress::sniff(blocks[0], first_size, format);
-    plain_end = false;
-    first_pending = !compressed;
-    if (!compressed) return true;
-
-    published = 0;
-    stopping = holding = finished = false;
-    next_slot = 0;
-    const char* start_why = "";
-    if (!decompress::start(format, input, blocks[0], first_size, start_why)) {
-        // The first next_block reports it, like any fault of the stream.
-        finished = true;
-        final_state = BlockRead::failed;
-        std::strncpy(final_why, start_why, sizeof final_why - 1);
-        return true;
-    }
-    try {
-        decoder = std::thread(decode_ahead);
-        threaded = true;
-    } catch (const std::system_error&) {
-        threaded = false;  // then the reader decodes each block itself
-    }
+    start_text(in);
     return true;
 }
 
-BlockRead next_block(const char*& data, std::size_t& size, const char*& why) {
-    tell_progress();
-    return compressed ? next_compressed(data, size, why) : next_plain(data, size, why);
+bool rewind_blocks(Input& in, const char*& why) {
+    stop_decoding(in);
+    if (!input_is_regular(in) || ::lseek(in.fd, 0, SEEK_SET) != 0) {
+        why = input_is_regular(in) ? std::strerror(errno) : "it is no regular file";
+        return false;
+    }
+    start_text(in);
+    return true;
 }
 
-BlockRead finish_blocks(const char*& why) {
-    if (!compressed) return BlockRead::ok;
+BlockRead next_block(Input& in, const char*& data, std::size_t& size, const char*& why) {
+    tell_progress(in);
+    return in.compressed ? next_compressed(in, data, size, why) : next_plain(in, data, size, why);
+}
+
+BlockRead finish_blocks(Input& in, const char*& why) {
+    if (!in.compressed) return BlockRead::ok;
     const char* data;
     std::size_t size;
     BlockRead state;
-    while ((state = next_compressed(data, size, why)) == BlockRead::ok) {}
+    while ((state = next_compressed(in, data, size, why)) == BlockRead::ok) {}
     return state == BlockRead::end ? BlockRead::ok : state;
 }
 
-void close_blocks() {
-    if (threaded) {
-        {
-            std::lock_guard<std::mutex> lock(guard);
-            stopping = true;
-        }
-        changed.notify_all();
-        decoder.join();
-        threaded = false;
-    }
-    if (compressed) decompress::stop();
-    compressed = false;
-    if (input >= 0) ::close(input);
-    input = -1;
+Input::~Input() { close_blocks(*this); }
+
+void close_blocks(Input& in) {
+    stop_decoding(in);
+    if (in.fd >= 0) ::close(in.fd);
+    in.fd = -1;
 }
 
 }  // namespace lpstage

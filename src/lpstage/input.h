@@ -5,40 +5,99 @@
 // current one; the reading itself stays on the caller's thread.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "lpstage/console.h"
+#include "lpstage/decompress.h"
+#include "lpstage/file_identity.h"
 
 namespace lpstage {
 
 enum class BlockRead { ok, end, failed };
 
-// Opens the named file; on failure answers false with the reason.
-bool open_blocks(const char* name, const char*& why);
+constexpr std::size_t block_size = 1 << 20;
 
-// The device and inode of the file the last open_blocks opened, known until
-// the next open_blocks (also once it is closed); false when that open failed.
-bool input_identity(std::uint64_t& device, std::uint64_t& inode);
+// One open input, owned by its reading (and handed on to a reading that
+// starts the file over); closed when it goes. Two blocks: a plain file uses
+// the first only; a compressed one both, the reader reading one while the
+// decoder fills the other.
+struct Input {
+    Input() = default;
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input();
+
+    char blocks[2][block_size];
+    int fd = -1;
+    struct stat opened {};      // what the open opened: identity, kind, size
+    bool opened_known = false;  // fstat answered
+    bool compressed = false;
+    const Sink* progress = nullptr;  // told before each block, where it has a progress report
+
+    // A plain file: the first block, read at the open to see the file's
+    // kind, is handed out by the first next_block.
+    std::size_t first_size = 0;
+    bool first_pending = false;
+    int first_errno = 0;
+    bool plain_end = false;
+
+    // A compressed file: each block is a slot that the decoder fills and
+    // publishes, and the reader takes and later releases, in turn.
+    struct Slot {
+        std::size_t size;
+        BlockRead state;  // ok, or how the text ended after this block
+        char why[200];
+    };
+    decompress::Format format = decompress::Format::gzip;
+    decompress::Decoder decoder;
+    Slot slots[2];
+    std::mutex guard;  // guards published and stopping
+    std::condition_variable changed;
+    int published = 0;  // slots filled and not yet released by the reader
+    bool stopping = false;
+    std::thread decoding;
+    bool threaded = false;  // the decoding thread runs
+
+    // The reader's side of a compressed file.
+    int next_slot = 0;
+    bool holding = false;   // the reader holds a slot it has not released
+    bool finished = false;  // the last slot has been taken
+    BlockRead final_state = BlockRead::end;
+    char final_why[200];
+};
+
+// Opens the named file; on failure answers false with the reason.
+bool open_blocks(Input& input, const char* name, const char*& why);
+
+// Starts the file over from its first byte, for a reading that begins again:
+// the same open file, never its name again. Only for a regular file; false
+// with the reason when it cannot seek.
+bool rewind_blocks(Input& input, const char*& why);
+
+// What the open file is; unknown when the open failed.
+FileIdentity input_identity(const Input& input);
 
 // Gives the next block of text, valid until the next call: ok with size > 0,
 // end after the last one, or failed with the reason (a read error, or a
 // corrupt or truncated stream; the text before the fault has come first).
-BlockRead next_block(const char*& data, std::size_t& size, const char*& why);
+BlockRead next_block(Input& input, const char*& data, std::size_t& size, const char*& why);
 
 // Reads a compressed file to the end of its last stream, so that its checks
 // have passed; a plain file is left as it is. Answers failed with the reason
 // as next_block does.
-BlockRead finish_blocks(const char*& why);
+BlockRead finish_blocks(Input& input, const char*& why);
 
-// Whether the file last opened is a regular file, which can be read again
-// from its start (a pipe or a FIFO cannot).
-bool input_is_regular();
+// Whether the open file is a regular file, which can be read again from its
+// start (a pipe or a FIFO cannot).
+bool input_is_regular(const Input& input);
 
-// Calls report(done, total) before each block the reading takes: the file's
-// bytes read so far (for compressed input, the compressed ones) and its size
-// (0 when unknown). nullptr: no reports.
-void report_progress(void (*report)(std::uint64_t done, std::uint64_t total));
-
-// Stops the decompression, if any, and closes the file.
-void close_blocks();
+// Stops the decompression, if any (its thread joined), and closes the file.
+void close_blocks(Input& input);
 
 }  // namespace lpstage

@@ -10,15 +10,9 @@
 
 namespace lpstage {
 
-bool long_names_in_use = false;
-
 namespace {
 
 constexpr Name long_tag = Name{0x20} << 56;
-
-std::vector<char> pool;              // the names' bytes, one after the other
-std::vector<std::uint32_t> starts;   // name i is pool[starts[i], starts[i+1])
-std::vector<std::uint32_t> buckets;  // open addressing: 1 + name number, 0 empty
 
 std::uint64_t hash_bytes(const char* text, std::size_t length) {
     std::uint64_t h = 0xcbf29ce484222325ull ^ length;
@@ -33,18 +27,18 @@ std::uint64_t hash_bytes(const char* text, std::size_t length) {
     return h ^ (h >> 32);
 }
 
-std::string_view pooled(std::uint32_t number) {
-    return {pool.data() + starts[number], starts[number + 1] - starts[number]};
+std::string_view pooled(const LongNames& x, std::uint32_t number) {
+    return {x.pool.data() + x.starts[number], x.starts[number + 1] - x.starts[number]};
 }
 
-void rehash(std::size_t size) {
-    buckets.assign(size, 0);
+void rehash(LongNames& x, std::size_t size) {
+    x.buckets.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (std::uint32_t i = 0; i + 1 < starts.size(); ++i) {
-        const std::string_view name = pooled(i);
+    for (std::uint32_t i = 0; i + 1 < x.starts.size(); ++i) {
+        const std::string_view name = pooled(x, i);
         std::size_t at = hash_bytes(name.data(), name.size()) & mask;
-        while (buckets[at] != 0) at = (at + 1) & mask;
-        buckets[at] = i + 1;
+        while (x.buckets[at] != 0) at = (at + 1) & mask;
+        x.buckets[at] = i + 1;
     }
 }
 
@@ -57,13 +51,14 @@ std::string_view short_text(const Name& key, char bytes[8]) {
 }
 
 // A name's bytes: pooled for a long name, in bytes for a short one.
-std::string_view view_of(Name key, char bytes[8]) {
-    return is_long_name(key) ? pooled(static_cast<std::uint32_t>(key & ~long_tag)) : short_text(key, bytes);
+std::string_view view_of(const LongNames& x, Name key, char bytes[8]) {
+    return is_long_name(x, key) ? pooled(x, static_cast<std::uint32_t>(key & ~long_tag))
+                                : short_text(key, bytes);
 }
 
 }  // namespace
 
-bool name_key(const char* text, std::size_t length, Name& key) {
+bool name_key(LongNames& x, const char* text, std::size_t length, Name& key) {
     if (length == 8) {
         std::uint64_t word;
         std::memcpy(&word, text, 8);
@@ -80,24 +75,24 @@ bool name_key(const char* text, std::size_t length, Name& key) {
         return true;
     }
     try {
-        if (buckets.empty()) rehash(1024);
-        const std::size_t mask = buckets.size() - 1;
+        if (x.buckets.empty()) rehash(x, 1024);
+        const std::size_t mask = x.buckets.size() - 1;
         std::size_t at = hash_bytes(text, length) & mask;
-        for (; buckets[at] != 0; at = (at + 1) & mask) {
-            const std::string_view name = pooled(buckets[at] - 1);
+        for (; x.buckets[at] != 0; at = (at + 1) & mask) {
+            const std::string_view name = pooled(x, x.buckets[at] - 1);
             if (name.size() == length && std::memcmp(name.data(), text, length) == 0) {
-                key = long_tag | (buckets[at] - 1);
+                key = long_tag | (x.buckets[at] - 1);
                 return true;
             }
         }
-        if (starts.empty()) starts.push_back(0);
-        if (pool.size() + length > UINT32_MAX) return false;
-        const auto number = static_cast<std::uint32_t>(starts.size() - 1);
-        pool.insert(pool.end(), text, text + length);
-        starts.push_back(static_cast<std::uint32_t>(pool.size()));
-        buckets[at] = number + 1;
-        if (2 * starts.size() > buckets.size()) rehash(2 * buckets.size());
-        long_names_in_use = true;
+        if (x.starts.empty()) x.starts.push_back(0);
+        if (x.pool.size() + length > UINT32_MAX) return false;
+        const auto number = static_cast<std::uint32_t>(x.starts.size() - 1);
+        x.pool.insert(x.pool.end(), text, text + length);
+        x.starts.push_back(static_cast<std::uint32_t>(x.pool.size()));
+        x.buckets[at] = number + 1;
+        if (2 * x.starts.size() > x.buckets.size()) rehash(x, 2 * x.buckets.size());
+        x.in_use = true;
         key = long_tag | number;
         return true;
     } catch (const std::bad_alloc&) {
@@ -105,15 +100,15 @@ bool name_key(const char* text, std::size_t length, Name& key) {
     }
 }
 
-std::string name_text(Name key) {
+std::string name_text(const LongNames& names, Name key) {
     char bytes[8];
-    return std::string(view_of(key, bytes));
+    return std::string(view_of(names, key, bytes));
 }
 
-bool name_less(Name a, Name b) {
-    if (!is_long_name(a) && !is_long_name(b)) return a < b;
+bool name_less(const LongNames& names, Name a, Name b) {
+    if (!is_long_name(names, a) && !is_long_name(names, b)) return a < b;
     char abytes[8], bbytes[8];
-    const std::string_view x = view_of(a, abytes), y = view_of(b, bbytes);
+    const std::string_view x = view_of(names, a, abytes), y = view_of(names, b, bbytes);
     // Compared as if the shorter were padded with blanks.
     const std::size_t common = std::min(x.size(), y.size());
     const int order = std::memcmp(x.data(), y.data(), common);
@@ -126,11 +121,6 @@ bool name_less(Name a, Name b) {
     return false;
 }
 
-void clear_long_names() {
-    pool.clear();
-    starts.clear();
-    buckets.clear();
-    long_names_in_use = false;
-}
+void clear_long_names(LongNames& names) { names = LongNames{}; }
 
 }  // namespace lpstage

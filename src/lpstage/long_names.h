@@ -6,32 +6,42 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "lpstage/model.h"
+#include "lpstage/name.h"
 
 namespace lpstage {
 
 inline constexpr std::size_t longest_name = 255;
 
-// Whether this reading has a long name: only then do keys need the pool to
-// be ordered, and the plain integer order holds otherwise.
-extern bool long_names_in_use;
+// The pool of one staged LP's long names.
+struct LongNames {
+    std::vector<char> pool;              // the names' bytes, one after the other
+    std::vector<std::uint32_t> starts;   // name i is pool[starts[i], starts[i+1])
+    std::vector<std::uint32_t> buckets;  // open addressing: 1 + name number, 0 empty
+    // Whether there is a long name: only then do keys need the pool to be
+    // ordered, and the plain integer order holds otherwise.
+    bool in_use = false;
+};
 
-inline bool is_long_name(Name key) { return long_names_in_use && (key >> 56) == 0x20 && key != blank_name; }
+inline bool is_long_name(const LongNames& names, Name key) {
+    return names.in_use && (key >> 56) == 0x20 && key != blank_name;
+}
 
 // The key of text[0..length) (1 to 255 bytes): its 8 bytes blank-padded when
 // they fit, else the pool's key. False only when memory runs out.
-bool name_key(const char* text, std::size_t length, Name& key);
+bool name_key(LongNames& names, const char* text, std::size_t length, Name& key);
 
 // The name's bytes without the blanks that pad a short name.
-std::string name_text(Name key);
+std::string name_text(const LongNames& names, Name key);
 
 // Byte-by-byte order of the names as if blank-padded to equal length, which
 // for short names is the order of their keys.
-bool name_less(Name a, Name b);
+bool name_less(const LongNames& names, Name a, Name b);
 
-// Empties the pool: a reading starts with none.
-void clear_long_names();
+// Empties the pool and gives its memory back.
+void clear_long_names(LongNames& names);
 
 }  // namespace lpstage

@@ -4,15 +4,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-
-#include "lpstage/console.h"
-#include "lpstage/names.h"
 
 namespace lpstage {
 
-LpModel lp;
+LpModel root_store;
 
 namespace {
 
@@ -32,69 +28,92 @@ struct FixedTables {
     std::int32_t rowind[max_nz + 2];
     double aval[max_nz + 2];
     double ifree[max_free + 2];
-    std::uint8_t colmark[max_cols + 2];
 };
 FixedTables fixed;
 
-// The extended reading starts on the fixed tables, so that a file within
-// their capacities reads exactly as fast as in the root call; a table that
-// is full moves to the heap, twice as large, and doubles from then on
-// (realloc of a large block remaps its pages instead of copying them).
-// Positions are 32-bit; two slots stay beyond the last.
-constexpr std::int64_t last_slot = INT32_MAX - 2;
+// An extended reading's tables are anonymous mappings: untouched pages cost
+// no memory, as in the fixed tables, and a table that grows is remapped, not
+// copied. Each starts with a few pages' room and doubles when full.
+constexpr std::int64_t first_room = 1022;  // 1,024 slots
 
-bool in_fixed(const void* table) {
-    const auto* at = static_cast<const char*>(table);
-    const auto* begin = reinterpret_cast<const char*>(&fixed);
-    return at >= begin && at < begin + sizeof fixed;
+std::size_t page_size() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+std::size_t mapped_bytes(std::size_t bytes) {
+    const std::size_t page = page_size();
+    return (bytes + page - 1) / page * page;
 }
 
-// Hands the pages of a fixed table that has moved back to the system.
-void give_back(void* table, std::size_t bytes) {
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(table) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(table) + bytes) & ~(page - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-}
+// From this size on a table asks for huge pages: fewer page faults and TLB
+// misses for a large file, while a small one keeps a small footprint.
+constexpr std::size_t huge_table_bytes = std::size_t{8} << 20;
 
-// Gives table room for `slots` slots, keeping its first `used` ones.
+// Gives table room for `slots` slots; it held `old_slots` (0: none yet).
 template <class T>
-bool resize(T*& table, std::int64_t slots, std::int64_t used) {
-    const std::size_t bytes = sizeof(T) * static_cast<std::size_t>(slots);
-    if (in_fixed(table)) {
-        void* moved = std::malloc(bytes);
-        if (!moved) return false;
-        std::memcpy(moved, table, sizeof(T) * static_cast<std::size_t>(used));
-        give_back(table, sizeof(T) * static_cast<std::size_t>(used));
-        table = static_cast<T*>(moved);
-        return true;
+bool resize(T*& table, std::int64_t slots, std::int64_t old_slots) {
+    const std::size_t bytes = mapped_bytes(sizeof(T) * static_cast<std::size_t>(slots));
+    void* mapped;
+    if (!table) {
+        mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    } else {
+        const std::size_t old_bytes = mapped_bytes(sizeof(T) * static_cast<std::size_t>(old_slots));
+        mapped = ::mremap(table, old_bytes, bytes, MREMAP_MAYMOVE);
     }
-    void* grown = std::realloc(table, bytes);
-    if (!grown) return false;
-    table = static_cast<T*>(grown);
+    if (mapped == MAP_FAILED) return false;
+    if (bytes >= huge_table_bytes) ::madvise(mapped, bytes, MADV_HUGEPAGE);
+    table = static_cast<T*>(mapped);
     return true;
 }
 
 template <class T>
-void release(T*& table) {
-    if (!in_fixed(table)) std::free(table);
+void release(T*& table, std::int64_t slots) {
+    if (table) ::munmap(table, mapped_bytes(sizeof(T) * static_cast<std::size_t>(slots)));
     table = nullptr;
 }
 
-bool resize_rows(std::int64_t slots, std::int64_t used) {
-    return resize(lp.rowname, slots, used) && resize(lp.rowtype, slots, used) &&
-           resize(lp.rowperm, slots, used) && resize(lp.b, slots, used);
+bool resize_rows(LpModel& lp, std::int64_t slots, std::int64_t old) {
+    return resize(lp.rowname, slots, old) && resize(lp.rowtype, slots, old) &&
+           resize(lp.rowperm, slots, old) && resize(lp.b, slots, old);
 }
 
-bool resize_columns(std::int64_t slots, std::int64_t used) {
-    return resize(lp.colname, slots, used) && resize(lp.colperm, slots, used) &&
-           resize(lp.colstart, slots, used) && resize(lp.c, slots, used) && resize(lp.lbounds, slots, used) &&
-           resize(lp.ubounds, slots, used) && resize(lp.colmark, slots, used);
+bool resize_columns(LpModel& lp, std::int64_t slots, std::int64_t old) {
+    return resize(lp.colname, slots, old) && resize(lp.colperm, slots, old) &&
+           resize(lp.colstart, slots, old) && resize(lp.c, slots, old) && resize(lp.lbounds, slots, old) &&
+           resize(lp.ubounds, slots, old) && resize(lp.colmark, slots, old);
 }
 
-bool resize_entries(std::int64_t slots, std::int64_t used) {
-    return resize(lp.rowind, slots, used) && resize(lp.aval, slots, used);
+bool resize_entries(LpModel& lp, std::int64_t slots, std::int64_t old) {
+    return resize(lp.rowind, slots, old) && resize(lp.aval, slots, old);
 }
+
+// A resize that fails part way leaves the tables of one kind with different
+// rooms; each keeps at least the old room, which is what the store records.
+bool resize_kind(LpModel& lp, Table table, std::int64_t slots, std::int64_t old) {
+    switch (table) {
+    case Table::rows: return resize_rows(lp, slots, old);
+    case Table::columns: return resize_columns(lp, slots, old);
+    case Table::entries: return resize_entries(lp, slots, old);
+    case Table::free: return resize(lp.ifree, slots, old);
+    }
+    return false;
+}
+
+std::int32_t& room_of(LpModel& lp, Table table) {
+    switch (table) {
+    case Table::rows: return lp.row_room;
+    case Table::columns: return lp.col_room;
+    case Table::entries: return lp.nz_room;
+    case Table::free: break;
+    }
+    return lp.free_room;
+}
+
+void clear_counts(LpModel& lp) {
+    lp.m = lp.n = lp.nz = lp.nfree = lp.nslack = lp.nstruct = lp.ncolx = 0;
+    lp.negated = false;
+    lp.source = {};
+}
+
+}  // namespace
 
 const char* table_words(Table table) {
     switch (table) {
@@ -106,10 +125,9 @@ const char* table_words(Table table) {
     return "";
 }
 
-}  // namespace
-
-void use_fixed_tables() {
-    release_tables();
+void use_fixed_tables(LpModel& lp) {
+    clear_counts(lp);
+    lp.growing = false;
     lp.row_room = max_rows;
     lp.col_room = max_cols;
     lp.nz_room = max_nz;
@@ -130,66 +148,56 @@ void use_fixed_tables() {
     lp.ifree = fixed.ifree;
 }
 
-void use_growing_tables() {
-    use_fixed_tables();
-    lp.colmark = fixed.colmark;
+bool use_growing_tables(LpModel& lp) {
+    release_tables(lp);
     lp.growing = true;
-}
-
-void release_tables() {
-    forget_name_hashes();
-    release(lp.rowname), release(lp.rowtype), release(lp.rowperm), release(lp.b);
-    release(lp.colname), release(lp.colperm), release(lp.colstart), release(lp.c);
-    release(lp.lbounds), release(lp.ubounds), release(lp.colmark);
-    release(lp.rowind), release(lp.aval), release(lp.ifree);
-    lp.growing = false;
-    lp.row_room = lp.col_room = lp.nz_room = lp.free_room = -2;
-    lp.m = lp.n = lp.nz = lp.nfree = lp.nslack = lp.nstruct = lp.ncolx = 0;
-}
-
-bool grow(Table table, std::int64_t slot) {
-    if (!lp.growing) return false;
-    std::int32_t* room = table == Table::rows      ? &lp.row_room
-                         : table == Table::columns ? &lp.col_room
-                         : table == Table::entries ? &lp.nz_room
-                                                   : &lp.free_room;
-    if (slot <= *room) return true;
-    if (slot > last_slot) {
-        sayf(" rdmps : more than %lld %s: too many for one reading ", static_cast<long long>(last_slot),
-             table_words(table));
-        return false;
+    for (Table table : {Table::rows, Table::columns, Table::entries, Table::free}) {
+        if (!resize_kind(lp, table, first_room + 2, 0)) {
+            release_tables(lp);
+            return false;
+        }
+        room_of(lp, table) = first_room;
     }
-    std::int64_t wanted = *room < 16 ? 16 : *room;
-    while (wanted < slot) wanted *= 2;
-    if (wanted > last_slot) wanted = last_slot;
-    const std::int64_t slots = wanted + 2, used = std::int64_t{*room} + 2;
-    // The names may move: a hash must not answer for their old place.
-    if (table == Table::rows) forget_name_hashes(lp.rowname, lp.rowname + *room + 1);
-    if (table == Table::columns) forget_name_hashes(lp.colname, lp.colname + *room + 1);
-    bool grown = false;
-    switch (table) {
-    case Table::rows: grown = resize_rows(slots, used); break;
-    case Table::columns: grown = resize_columns(slots, used); break;
-    case Table::entries: grown = resize_entries(slots, used); break;
-    case Table::free: grown = resize(lp.ifree, slots, used); break;
-    }
-    if (!grown) {
-        sayf(" rdmps : out of memory for %lld %s ", static_cast<long long>(slot), table_words(table));
-        return false;
-    }
-    *room = static_cast<std::int32_t>(wanted);
     return true;
 }
 
+void release_tables(LpModel& lp) {
+    if (lp.growing) {
+        const std::int64_t rows = std::int64_t{lp.row_room} + 2, cols = std::int64_t{lp.col_room} + 2;
+        const std::int64_t nz = std::int64_t{lp.nz_room} + 2, free = std::int64_t{lp.free_room} + 2;
+        release(lp.rowname, rows), release(lp.rowtype, rows), release(lp.rowperm, rows), release(lp.b, rows);
+        release(lp.colname, cols), release(lp.colperm, cols), release(lp.colstart, cols), release(lp.c, cols);
+        release(lp.lbounds, cols), release(lp.ubounds, cols), release(lp.colmark, cols);
+        release(lp.rowind, nz), release(lp.aval, nz), release(lp.ifree, free);
+    }
+    clear_long_names(lp.long_names);
+    clear_counts(lp);
+    lp.growing = false;
+    lp.row_room = lp.col_room = lp.nz_room = lp.free_room = -2;
+}
+
+LpModel::~LpModel() { release_tables(*this); }
+
+Growth grow_table(LpModel& lp, Table table, std::int64_t slot) {
+    std::int32_t& room = room_of(lp, table);
+    if (slot <= room) return Growth::fits;
+    if (!lp.growing || slot > last_slot) return Growth::too_many;
+    std::int64_t wanted = room;
+    while (wanted < slot) wanted *= 2;
+    if (wanted > last_slot) wanted = last_slot;
+    if (!resize_kind(lp, table, wanted + 2, std::int64_t{room} + 2)) return Growth::no_memory;
+    room = static_cast<std::int32_t>(wanted);
+    return Growth::fits;
+}
+
 void use_huge_pages() {
-    static bool advised = false;
+    static bool advised = false;  // the fixed tables are the process's, and so is this
     if (advised) return;
     advised = true;
     // Pages not yet touched come as huge pages where the system offers them
-    // on request: fewer page faults and TLB misses for a large file. Only
-    // asked once a file is large, so that a small one keeps a small RSS. A
-    // refusal changes nothing but the speed.
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    // on request. Only asked once a file is large, so that a small one keeps
+    // a small RSS. A refusal changes nothing but the speed.
+    const auto page = static_cast<std::uintptr_t>(page_size());
     const auto begin = (reinterpret_cast<std::uintptr_t>(&fixed) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(&fixed) + sizeof fixed) & ~(page - 1);
     if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);

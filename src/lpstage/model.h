@@ -1,23 +1,18 @@
-// The model store: one linear program in equality form, in fixed tables that
-// live as long as the module. Tables are 1-based while reading (slot 0 unused);
-// rowind and colstart become 0-based when a reading is finished.
+// The model store: one linear program in equality form. The root call's
+// store lives as long as the module, in fixed tables; each extended reading
+// fills a store of its own, whose tables grow with the file. Tables are
+// 1-based while reading (slot 0 unused); rowind and colstart become 0-based
+// when a reading is finished.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "lpstage/file_identity.h"
+#include "lpstage/long_names.h"
+#include "lpstage/name.h"
+
 namespace lpstage {
-
-// A name: the 8 bytes of its field as one big-endian number, so that
-// comparing numbers compares the names byte by byte as unsigned values.
-using Name = std::uint64_t;
-
-inline constexpr Name name_of(const char* field) {
-    Name key = 0;
-    for (int i = 0; i < 8; ++i) key = key << 8 | static_cast<unsigned char>(field[i]);
-    return key;
-}
-
-inline constexpr Name blank_name = name_of("        ");
 
 // Every capacity is a multiple of the build's scale (CMake's LPSTAGE_SCALE,
 // 1 unless chosen): 60,000 row slots, of which one stays unused, 120,000
@@ -45,85 +40,97 @@ enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 // upper bounds, BOUNDS the bounds and the split columns; the driver's finish
 // step makes the store 0-based and merges repeated rows. The writer only reads.
 //
-// The tables are pointers into fixed static tables of the capacities above.
-// In the extended reading a table that is full moves to the heap and grows
-// with the file from then on (see grow). Each table holds slots 0..room+1.
+// The root call's tables are the fixed static tables of the capacities
+// above; an extended reading's are mapped pages of its own that grow with the
+// file (see grow_table). Each table holds slots 0..room+1.
 struct LpModel {
-    // Counters.
-    std::int32_t m;        // constraint rows stored (N rows never are); ROWS
-    std::int32_t n;        // columns: slack, structural, and split once BOUNDS ends
-    std::int32_t nz;       // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
-    std::int32_t nslack;   // slack columns, 1..nslack; set when COLUMNS begins
-    std::int32_t nstruct;  // structural columns, nslack+1..nslack+nstruct; COLUMNS
-    std::int32_t ncolx;    // the column count while BOUNDS appends split columns
-    std::int32_t nfree;    // slots of ifree in use, always even; BOUNDS
+    LpModel() = default;
+    LpModel(const LpModel&) = delete;
+    LpModel& operator=(const LpModel&) = delete;
+    ~LpModel();  // releases tables of its own
 
-    Name objname;       // the objective row: the first N row of ROWS
-    bool objfound;      // ROWS has chosen the objective row in this reading
-    int objsense;       // OBJSENSE: +1 MIN, -1 MAX, 0 none given; the driver
-    bool negated;       // the finish step negated the costs
-    char nameline[80];  // the NAME line, blank-padded; the driver
+    // Counters.
+    std::int32_t m{};        // constraint rows stored (N rows never are); ROWS
+    std::int32_t n{};        // columns: slack, structural, and split once BOUNDS ends
+    std::int32_t nz{};       // matrix entries; ROWS, COLUMNS, BOUNDS, merged at the finish
+    std::int32_t nslack{};   // slack columns, 1..nslack; set when COLUMNS begins
+    std::int32_t nstruct{};  // structural columns, nslack+1..nslack+nstruct; COLUMNS
+    std::int32_t ncolx{};    // the column count while BOUNDS appends split columns
+    std::int32_t nfree{};    // slots of ifree in use, always even; BOUNDS
+
+    Name objname{};       // the objective row: the first N row of ROWS
+    bool negated{};       // the finish step negated the costs
+    char nameline[80]{};  // the NAME line, blank-padded; the driver
 
     // The highest slot each kind of table may use now, and whether the
     // tables grow when it is passed (the extended reading) or the reading
     // stops at the capacity (the root call).
-    std::int32_t row_room, col_room, nz_room, free_room;
-    bool growing;
+    std::int32_t row_room = -2, col_room = -2, nz_room = -2, free_room = -2;
+    bool growing{};
 
     // Rows 1..m, in ROWS order; ROWS fills all but b.
-    Name* rowname;
-    std::int32_t* rowtype;  // row_G, row_L or row_E
-    std::int32_t* rowperm;  // name index over rowname[1..m]
-    double* b;              // right-hand sides; RHS
+    Name* rowname{};
+    std::int32_t* rowtype{};  // row_G, row_L or row_E
+    std::int32_t* rowperm{};  // name index over rowname[1..m]
+    double* b{};              // right-hand sides; RHS
 
     // Columns 1..n: slack (ROWS), structural (COLUMNS), split (BOUNDS).
-    Name* colname;  // a slack column bears its row's name
+    Name* colname{};  // a slack column bears its row's name
     // Two name indexes: slots 1..nslack over the slack names, slots
     // nslack+1..n over the structural names, numbered from 1 within them.
-    std::int32_t* colperm;
-    std::int32_t* colstart;  // first entry of each column; n+1 ends the last
-    double* c;               // costs; COLUMNS, negated for PROFIT at the finish
-    double* lbounds;         // BOUNDS; default 0
-    double* ubounds;         // BOUNDS, RANGES for slacks; default BIG
+    std::int32_t* colperm{};
+    std::int32_t* colstart{};  // first entry of each column; n+1 ends the last
+    double* c{};               // costs; COLUMNS, negated for PROFIT at the finish
+    double* lbounds{};         // BOUNDS; default 0
+    double* ubounds{};         // BOUNDS, RANGES for slacks; default BIG
     // What a structural column came from, for the way back; only the
     // extended reading keeps it (col_plain, col_integer or col_marker).
-    std::uint8_t* colmark;
+    std::uint8_t* colmark{};
 
     // Entries 1..nz, column after column, each column in row order.
-    std::int32_t* rowind;
-    double* aval;
+    std::int32_t* rowind{};
+    double* aval{};
 
     // Pairs (free column, its split column) as 1-based column numbers; BOUNDS.
-    double* ifree;
+    double* ifree{};
 
-    // COLUMNS working state.
-    Name curcol;           // the name of the column being read
-    std::int32_t lastrow;  // the row of the current column's last entry
-    bool unsorted;         // an entry of the current column came out of row order
-    bool integer;          // between MARKER INTORG and INTEND (extended reading)
+    // The names longer than 8 bytes that keys stand for (free format only).
+    LongNames long_names;
+    // The file the store was read from, which its result must not replace.
+    FileIdentity source;
 };
 
 enum ColumnMark : std::uint8_t { col_plain = 0, col_integer = 1, col_marker = 2 };
 
-extern LpModel lp;
+// The root call's store: the one the module's gateway hands to the writer.
+extern LpModel root_store;
 
 // The kinds of tables that grow together.
 enum class Table { rows, columns, entries, free };
 
-// Points the store at the fixed tables, for the root call or for the
-// extended reading, whose tables then grow where the fixed ones end; the
-// tables an earlier reading grew are released.
-void use_fixed_tables();
-void use_growing_tables();
-// Frees the growing tables; the store is empty until the next reading.
-void release_tables();
+// Points the root call's store at the fixed tables.
+void use_fixed_tables(LpModel& lp);
+// Gives a store small tables of its own, which grow as it is filled.
+bool use_growing_tables(LpModel& lp);
+// Frees a store's own tables; the store is empty until it is filled again.
+// The fixed tables stay as they are.
+void release_tables(LpModel& lp);
 
-// Makes room for slot `slot` of the tables of that kind: true when it fits.
-// Fixed tables never grow; growing ones fail, with a message, only when
-// memory or 32-bit positions run out.
-bool grow(Table table, std::int64_t slot);
+// Positions are 32-bit; two slots stay beyond the last.
+inline constexpr std::int64_t last_slot = INT32_MAX - 2;
 
-// Asks for huge pages for the store's pages not yet touched; once a process.
+enum class Growth { fits, too_many, no_memory };
+
+// Makes room for slot `slot` of the tables of that kind. Fixed tables never
+// grow (too_many past their capacity); growing ones fail only when memory
+// runs out or the slot is past last_slot.
+Growth grow_table(LpModel& lp, Table table, std::int64_t slot);
+
+// The words a message uses for a kind of table ("rows", "matrix entries").
+const char* table_words(Table table);
+
+// Asks for huge pages for the fixed tables' pages not yet touched; once a
+// process, when a file is large.
 void use_huge_pages();
 
 }  // namespace lpstage

@@ -3,59 +3,60 @@
 
 #include <cmath>
 
-#include "lpstage/console.h"
-#include "lpstage/model.h"
-#include "lpstage/names.h"
-#include "lpstage/record.h"
+#include "lpstage/keywords.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
 
 namespace {
 
-void set_rhs(Name name, double value) {
-    if (std::int32_t row = find_row(name)) lp.b[row] = value;
+void set_rhs(Reading& r, Name name, double value) {
+    if (std::int32_t row = find_row(r, name)) r.lp->b[row] = value;
 }
 
-Outcome set_range(Name name, double value) {
-    const std::int32_t row = find_row(name);
+Outcome set_range(Reading& r, Name name, double value) {
+    LpModel& lp = *r.lp;
+    const std::int32_t row = find_row(r, name);
     if (row == 0) return Outcome::finished;
     if (lp.rowtype[row] != row_G && lp.rowtype[row] != row_L) {
-        say(" rdmps : no ranges allowed for krow ");
+        say(r.console, " rdmps : no ranges allowed for krow ");
         return Outcome::error;
     }
     // Every G and L row has one slack column, named like the row.
-    lp.ubounds[find_slack_column(name)] = std::fabs(value);
+    lp.ubounds[find_slack_column(r, name)] = std::fabs(value);
     return Outcome::finished;
 }
 
 }  // namespace
 
-Outcome read_rhs() {
-    if (!RDC1("RHS", 3)) return Outcome::error;
+Outcome read_rhs(Reading& r) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    if (!RDC1(r, "RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
     for (;;) {
-        if (!next_record("RHS")) return Outcome::error;
+        if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;
-        set_rhs(rec.name2, rec.value1);
-        set_rhs(rec.name3, rec.value2);
+        set_rhs(r, rec.name2, rec.value1);
+        set_rhs(r, rec.name3, rec.value2);
     }
-    push_back();
-    say(" RHS done ");
+    push_back(r.lines);
+    say(r.console, " RHS done ");
     return Outcome::finished;
 }
 
-Outcome read_ranges() {
-    if (RDC2("RANGES", 6)) {
+Outcome read_ranges(Reading& r) {
+    const MpsRecord& rec = r.rec;
+    if (RDC2(r, "RANGES", 6)) {
         for (;;) {
-            if (!next_record("RANGES")) return Outcome::error;
+            if (!next_record(r, Section::ranges)) return Outcome::error;
             if (rec.code[0] != ' ') break;
-            if (set_range(rec.name2, rec.value1) != Outcome::finished) return Outcome::error;
-            if (set_range(rec.name3, rec.value2) != Outcome::finished) return Outcome::error;
+            if (set_range(r, rec.name2, rec.value1) != Outcome::finished) return Outcome::error;
+            if (set_range(r, rec.name3, rec.value2) != Outcome::finished) return Outcome::error;
         }
-        push_back();
+        push_back(r.lines);
     }
-    say(" RANGES done ");
+    say(r.console, " RANGES done ");
     return Outcome::finished;
 }
 

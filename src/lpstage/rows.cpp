@@ -3,9 +3,7 @@
 
 #include <string_view>
 
-#include "lpstage/console.h"
-#include "lpstage/model.h"
-#include "lpstage/names.h"
+#include "lpstage/keywords.h"
 #include "lpstage/record.h"
 #include "lpstage/sections.h"
 
@@ -22,11 +20,12 @@ char row_kind(const char code[3]) {
 
 // The slack column of row m, named like it: +1 for an L row, -1 for a G row.
 // Fixed tables always have room: there are fewer rows than columns or entries.
-bool add_slack(Name name, double sign) {
+bool add_slack(Reading& r, Name name, double sign) {
+    LpModel& lp = *r.lp;
     ++lp.n;
     ++lp.nz;
-    if ((lp.n > lp.col_room && !grow(Table::columns, lp.n)) ||
-        (lp.nz > lp.nz_room && !grow(Table::entries, lp.nz)))
+    if ((lp.n > lp.col_room && !make_room(r, Table::columns, lp.n)) ||
+        (lp.nz > lp.nz_room && !make_room(r, Table::entries, lp.nz)))
         return false;
     lp.colstart[lp.n] = lp.nz;
     lp.rowind[lp.nz] = lp.m;
@@ -40,47 +39,49 @@ bool add_slack(Name name, double sign) {
 
 }  // namespace
 
-Outcome read_rows() {
-    if (!find_rows_keyword()) return Outcome::error;
+Outcome read_rows(Reading& r) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    if (!find_rows_keyword(r)) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
     for (;;) {
-        if (!next_record("ROWS")) return Outcome::error;
+        if (!next_record(r, Section::rows)) return Outcome::error;
         if (rec.code[0] != ' ') break;
         // An N line counts against the limit while it is read.
-        if (++lp.m > lp.row_room && !grow(Table::rows, lp.m)) return full(Outcome::too_many_rows);
+        if (++lp.m > lp.row_room && !make_room(r, Table::rows, lp.m)) return full(r, Outcome::too_many_rows);
         lp.rowname[lp.m] = rec.name1;
         switch (row_kind(rec.code)) {
         case 'N':
-            if (!lp.objfound) {
+            if (!r.objfound) {
                 lp.objname = rec.name1;
-                lp.objfound = true;
+                r.objfound = true;
             }
             --lp.m;  // N rows are never stored
             break;
         case 'G':
             lp.rowtype[lp.m] = row_G;
-            if (!add_slack(rec.name1, -1)) return Outcome::error;
+            if (!add_slack(r, rec.name1, -1)) return Outcome::error;
             break;
         case 'L':
             lp.rowtype[lp.m] = row_L;
-            if (!add_slack(rec.name1, +1)) return Outcome::error;
+            if (!add_slack(r, rec.name1, +1)) return Outcome::error;
             break;
         case 'E': lp.rowtype[lp.m] = row_E; break;
         default:
             // As callers know it: no blanks around it, unlike the other messages.
-            say("data for row must start with N,G,L, or E");
+            say(r.console, "data for row must start with N,G,L, or E");
             return Outcome::error;
         }
     }
-    push_back();
+    push_back(r.lines);
     if (lp.objname == blank_name) {
-        say(" No rows are kind N ");
-        say(" Exactly one such row is required ");
+        say(r.console, " No rows are kind N ");
+        say(r.console, " Exactly one such row is required ");
         return Outcome::error;
     }
-    SORT(lp.m, lp.rowname, lp.rowperm);
-    say(" ROWS done ");
+    if (!sort_names(r, lp.m, lp.rowname, lp.rowperm)) return Outcome::error;
+    say(r.console, " ROWS done ");
     return Outcome::finished;
 }
 

@@ -1,14 +1,14 @@
 // Host operations inside Octave or MATLAB: the console, the call's arguments
 // and the arrays are the host's own; the MAT-file services are the shared ones
-// of lpstageg/matfile, so the module needs no MAT-file library of its host's
+// of result/matfile, so the module needs no MAT-file library of its host's
 // nor any other.
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "lpstageg/host.h"
-#include "lpstageg/matfile.h"
+#include "host/host.h"
+#include "result/matfile.h"
 #include "mex/real_api.h"
 
 namespace host {

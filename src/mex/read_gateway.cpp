@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "host/root_call.h"
 #include "lpstage/console.h"
 #include "lpstage/extended.h"
 #include "lpstage/model.h"
 #include "mex/real_api.h"
+#include "result/variables.h"
 
 namespace mexread {
 
@@ -27,7 +29,7 @@ const char usage[] =
 
 [[noreturn]] void refuse(const char* text) { mexapi::error("lpstage:usage", text); }
 
-lpstage::ReadOptions options_of(const Array* format, const Array* names) {
+lpstage::ReadOptions options_of(const Array* format) {
     std::string word;
     if (!mexapi::is_text(format) || !mexapi::get_text(format, word)) refuse(usage);
     lpstage::ReadOptions options;
@@ -35,9 +37,12 @@ lpstage::ReadOptions options_of(const Array* format, const Array* names) {
     else if (word == "fixed") options.format = lpstage::Format::fixed;
     else if (word == "free") options.format = lpstage::Format::free;
     else refuse(usage);
-    if (!mexapi::is_scalar(names)) refuse(usage);
-    options.names = mexapi::scalar(names) != 0;
     return options;
+}
+
+bool names_of(const Array* names) {
+    if (!mexapi::is_scalar(names)) refuse(usage);
+    return mexapi::scalar(names) != 0;
 }
 
 Array* scalar(double value) {
@@ -53,16 +58,14 @@ Array* column(const double* values, std::size_t count) {
     return array;
 }
 
-Array* column(const std::vector<double>& values) { return column(values.data(), values.size()); }
-
 // The store's matrix, with its 0-based tables widened to the host's indices.
-Array* matrix() {
-    const auto m = static_cast<std::size_t>(lpstage::lp.m), n = static_cast<std::size_t>(lpstage::lp.n);
-    const auto nz = static_cast<std::size_t>(lpstage::lp.nz);
+Array* matrix(const lpstage::LpModel& lp) {
+    const auto m = static_cast<std::size_t>(lp.m), n = static_cast<std::size_t>(lp.n);
+    const auto nz = static_cast<std::size_t>(lp.nz);
     Array* array = mexapi::create_sparse(m, n, nz);
-    if (nz > 0) std::memcpy(mexapi::values(array), lpstage::lp.aval + 1, nz * sizeof(double));
-    std::copy(lpstage::lp.rowind + 1, lpstage::lp.rowind + 1 + nz, mexapi::row_indices(array));
-    std::copy(lpstage::lp.colstart + 1, lpstage::lp.colstart + 2 + n, mexapi::column_starts(array));
+    if (nz > 0) std::memcpy(mexapi::values(array), lp.aval + 1, nz * sizeof(double));
+    std::copy(lp.rowind + 1, lp.rowind + 1 + nz, mexapi::row_indices(array));
+    std::copy(lp.colstart + 1, lp.colstart + 2 + n, mexapi::column_starts(array));
     return array;
 }
 
@@ -74,28 +77,28 @@ Array* names(const std::vector<std::string>& list) {
     return cell;
 }
 
-const char* const fields[] = {"NAME",    "BIG",      "A",       "b",         "c",
-                              "lbounds", "ubounds",  "ifree",   "rownames",  "colnames",
-                              "objname", "objsense", "colkind", "colorigin", "intcols"};
-constexpr int plain_fields = 8;
-constexpr int all_fields = sizeof fields / sizeof fields[0];
-
-Array* result(bool with_names) {
-    const lpstage::LpModel& lp = lpstage::lp;
-    Array* record = mexapi::create_struct(fields, with_names ? all_fields : plain_fields);
-    const auto m = static_cast<std::size_t>(lp.m), n = static_cast<std::size_t>(lp.n);
-    int field = 0;
-    for (Array* value : {mexapi::create_text(lp.nameline, sizeof lp.nameline), scalar(lpstage::BIG), matrix(),
-                         column(lp.b + 1, m), column(lp.c + 1, n), column(lp.lbounds + 1, n),
-                         column(lp.ubounds + 1, n), column(lp.ifree + 1, static_cast<std::size_t>(lp.nfree))})
-        mexapi::set_field(record, field++, value);
-    if (with_names) {
-        const lpstage::WayBack back = lpstage::way_back();
-        for (Array* value :
-             {names(back.rownames), names(back.colnames), text(back.objname), scalar(back.objsense),
-              column(back.colkind), column(back.colorigin), column(back.intcols)})
-            mexapi::set_field(record, field++, value);
+Array* value_of(const lpstage::Variable& variable, const lpstage::LpModel& lp, const lpstage::WayBack& back) {
+    const lpstage::Values values = variable.values(lp, back);
+    switch (variable.kind) {
+    case lpstage::Kind::text: return mexapi::create_text(values.text, values.length);
+    case lpstage::Kind::scalar: return scalar(values.numbers[0]);
+    case lpstage::Kind::column: return column(values.numbers, values.count);
+    case lpstage::Kind::sparse: return matrix(lp);
+    case lpstage::Kind::name: return text(*values.name);
+    case lpstage::Kind::names: return names(*values.list);
     }
+    return nullptr;
+}
+
+// The struct of the result's variables, as load gives them from the MAT-file.
+Array* result(const lpstage::LpModel& lp, bool with_names) {
+    const char* fields[lpstage::variable_count(true)];
+    const std::size_t count = lpstage::variable_count(with_names);
+    for (std::size_t i = 0; i < count; ++i) fields[i] = lpstage::result_variables[i].name;
+    Array* record = mexapi::create_struct(fields, static_cast<int>(count));
+    const lpstage::WayBack back = with_names ? lpstage::way_back(lp) : lpstage::WayBack{};
+    for (std::size_t i = 0; i < count; ++i)
+        mexapi::set_field(record, static_cast<int>(i), value_of(lpstage::result_variables[i], lp, back));
     return record;
 }
 
@@ -106,18 +109,20 @@ void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
     std::string path;
     if (!mexapi::is_text(prhs[0]) || mexapi::rows(prhs[0]) != 1) refuse(usage);
     if (!mexapi::get_text(prhs[0], path)) refuse("lpstage_readmex: the file name holds a NUL character");
-    const lpstage::ReadOptions options = options_of(prhs[1], prhs[2]);
+    const lpstage::ReadOptions options = options_of(prhs[1]);
+    const bool with_names = names_of(prhs[2]);
 
-    const bool finished = lpstage::read_file(path.c_str(), options);
-    Array* lp = finished ? result(options.names) : mexapi::create_full(0, 0);
-    // The struct holds its own copy: the store's memory goes back now, not at
-    // the next reading.
-    lpstage::release_tables();
-    if (finished) lpstage::say(" lpstage done ");
-    lpstage::say(finished ? "STATUS = 0" : "STATUS NONZERO");
+    const lpstage::Sink sink = lpstage::host_sink();
+    lpstage::LpModel lp;
+    const bool finished = lpstage::read_file(path.c_str(), options, lp, sink);
+    Array* staged = finished ? result(lp, with_names) : mexapi::create_full(0, 0);
+    // The struct holds its own copy: the store's memory goes back now.
+    lpstage::release_tables(lp);
+    if (finished) lpstage::print(sink, " lpstage done ");
+    lpstage::print(sink, finished ? "STATUS = 0" : "STATUS NONZERO");
     plhs[0] = scalar(finished ? 0 : -1);
-    if (nlhs == 2) plhs[1] = lp;
-    else mexapi::destroy(lp);
+    if (nlhs == 2) plhs[1] = staged;
+    else mexapi::destroy(staged);
 }
 
 }  // namespace mexread

@@ -1,5 +1,5 @@
 // Host operations of the standalone command on plain in-memory arrays; the
-// MAT-file services are the shared ones of lpstageg/matfile.
+// MAT-file services are the shared ones of result/matfile.
 
 #include "standalone/host.h"
 
@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "lpstageg/matfile.h"
+#include "result/matfile.h"
 
 namespace host {
 

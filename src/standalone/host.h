@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "lpstageg/host.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "host/root_call.h"
 #include "lpstage/console.h"
 #include "lpstage/extended.h"
 #include "lpstage/model.h"
-#include "lpstageg/atomic_file.h"
+#include "result/atomic_file.h"
+#include "result/store_writer.h"
 #include "standalone/host.h"
 #include "standalone/progress.h"
 
@@ -141,12 +143,14 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
         return complain(std::string("cannot read ") + call.mps + ": Is a directory", stopped);
     // A result that could not be put anywhere is known before a long reading.
     if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, stopped);
-    standalone::start_progress();
-    const bool read = lpstage::read_file(call.mps, options);
+    lpstage::Sink sink = lpstage::host_sink();
+    standalone::start_progress(sink);
+    lpstage::LpModel lp;
+    const bool read = lpstage::read_file(call.mps, options, lp, sink);
     standalone::end_progress();
-    const bool ok = read && lpstage::write_mat(call.mat, options.names);
-    lpstage::release_tables();
-    lpstage::say(ok ? "STATUS = 0" : "STATUS NONZERO");
+    const bool ok = read && lpstage::write_mat(lp, call.mat, call.names, sink);
+    lpstage::release_tables(lp);
+    lpstage::print(sink, ok ? "STATUS = 0" : "STATUS NONZERO");
     std::fputc('\n', stdout);
     std::fflush(stdout);
     if (!read)
@@ -181,6 +185,5 @@ int main(int argc, char** argv) {
     FileCall call;
     lpstage::ReadOptions options;
     if (!parse(argc, argv, call) || !format_of(call.format, options.format)) return wrong();
-    options.names = call.names;
     return stage_file(call, options);
 }

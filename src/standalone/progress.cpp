@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "lpstage/input.h"
+#include "lpstage/console.h"
 
 namespace standalone {
 
@@ -17,7 +17,7 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point started, last_shown;
 bool shown = false;
 
-void show(std::uint64_t done, std::uint64_t total) {
+void show(void*, std::uint64_t done, std::uint64_t total) {
     const Clock::time_point now = Clock::now();
     if (now - started < std::chrono::seconds(1) ||
         (shown && now - last_shown < std::chrono::milliseconds(200)))
@@ -35,15 +35,14 @@ void show(std::uint64_t done, std::uint64_t total) {
 
 }  // namespace
 
-void start_progress() {
+void start_progress(lpstage::Sink& sink) {
     if (!::isatty(STDERR_FILENO)) return;
     started = Clock::now();
     shown = false;
-    lpstage::report_progress(show);
+    sink.progress = show;
 }
 
 void end_progress() {
-    lpstage::report_progress(nullptr);
     if (!shown) return;
     std::fprintf(stderr, "\r%50s\r", "");
     std::fflush(stderr);

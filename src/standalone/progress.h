@@ -3,9 +3,12 @@
 // error that it rewrites; never in a pipe or a log.
 #pragma once
 
+#include "lpstage/console.h"
+
 namespace standalone {
 
-void start_progress();
+// Has the reading that sink goes with report its progress, on a terminal.
+void start_progress(lpstage::Sink& sink);
 // Clears the line, if one was shown.
 void end_progress();
 

@@ -14,7 +14,10 @@
 #include <iterator>
 #include <string>
 
+#include "host/root_call.h"
 #include "lpstage/extended.h"
+#include "lpstage/model.h"
+#include "result/store_writer.h"
 #include "standalone/host.h"
 
 namespace {
@@ -52,19 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host::mxFreeMatrix(outputs[0]);
     if (status != 0 && status != -1) std::abort();
 
+    const lpstage::Sink sink = lpstage::host_sink();
     lpstage::ReadOptions options;
-    options.names = true;
-    const bool read = lpstage::read_file(input_name.c_str(), options);
+    lpstage::LpModel lp;
+    const bool read = lpstage::read_file(input_name.c_str(), options, lp, sink);
     if (status == 0) {
         // Every file the root call stages, the extended reading stages alike.
-        if (!read || !lpstage::write_mat(extended_result.c_str(), false)) std::abort();
+        if (!read || !lpstage::write_mat(lp, extended_result.c_str(), false, sink)) std::abort();
         if (bytes_of(extended_result) != bytes_of(root_result)) std::abort();
     }
-    if (read) (void)lpstage::way_back();
+    if (read) (void)lpstage::way_back(lp);
     options.format = lpstage::Format::free;
-    if (lpstage::read_file(input_name.c_str(), options))
-        (void)lpstage::write_mat(extended_result.c_str(), true);
-    lpstage::release_tables();
+    if (lpstage::read_file(input_name.c_str(), options, lp, sink))
+        (void)lpstage::write_mat(lp, extended_result.c_str(), true, sink);
+    lpstage::release_tables(lp);
     host::console_capture = nullptr;
     return 0;
 }

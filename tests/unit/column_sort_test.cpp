@@ -23,7 +23,8 @@ TEST(ColumnSort, SelectionSortReportsEveryEqualRowItMeets) {
     std::int32_t rowind[] = {0, 5, 5, 3};
     double aval[] = {0, 1, 2, 3};
     bool unsorted = true;
-    const std::string trail = console_of([&] { lpstage::SRTCOL(unsorted, 1, 3, rowind, aval); });
+    const std::string trail =
+        console_of([&](lpstage::Reading& r) { lpstage::SRTCOL(r, unsorted, 1, 3, rowind, aval); });
     EXPECT_FALSE(unsorted);
     const std::string message = " srtcol : duplicate entries for column ";
     EXPECT_EQ(trail, message + message);
@@ -90,8 +91,9 @@ TEST(ColumnSort, SortsEveryColumnAsTheSelectionSortDoes) {
         expected_values = aval;
         const std::string expected_trail = reference_sort(expected_rows, expected_values);
         bool unsorted = true;
-        const std::string trail =
-            console_of([&] { lpstage::SRTCOL(unsorted, 1, length, rowind.data(), aval.data()); });
+        const std::string trail = console_of([&](lpstage::Reading& r) {
+            lpstage::SRTCOL(r, unsorted, 1, length, rowind.data(), aval.data());
+        });
         ASSERT_EQ(rowind, expected_rows) << "trial " << trial;
         ASSERT_EQ(aval, expected_values) << "trial " << trial;
         ASSERT_EQ(trail, expected_trail) << "trial " << trial;

@@ -95,10 +95,10 @@ TEST(Console, TheNoticeComesOncePerReadingAndEveryReadingCountsAfresh) {
 }
 
 TEST(Console, FormattedTextsCountByContentTogetherWithLiterals) {
-    const std::string trail = console_of([] {
-        for (int i = 0; i < 600; ++i) lpstage::sayf("%s", " Did not find expected word ");
-        for (int i = 0; i < 600; ++i) lpstage::say(" Did not find expected word ");
-        for (int i = 0; i < 3; ++i) lpstage::sayf(" line %d ", i);
+    const std::string trail = console_of([](lpstage::Reading& r) {
+        for (int i = 0; i < 600; ++i) lpstage::sayf(r.console, "%s", " Did not find expected word ");
+        for (int i = 0; i < 600; ++i) lpstage::say(r.console, " Did not find expected word ");
+        for (int i = 0; i < 3; ++i) lpstage::sayf(r.console, " line %d ", i);
     });
     EXPECT_EQ(trail, repeated(" Did not find expected word ", 1000) + notice + " line 0  line 1  line 2 ");
 }

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lpstage/lpstage.h"
+#include "host/root_call.h"
 #include "support.h"
 
 using namespace testing_support;

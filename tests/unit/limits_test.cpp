@@ -10,7 +10,8 @@
 #include "support.h"
 
 using namespace testing_support;
-using lpstage::lp;
+// The root call's store, which each reading here fills.
+static lpstage::LpModel& lp = lpstage::root_store;
 
 namespace {
 

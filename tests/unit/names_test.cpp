@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lpstage/names.h"
+#include "lpstage/sections.h"
 #include "support.h"
 
 using lpstage::Name;
@@ -54,16 +55,23 @@ std::int32_t reference_search(Name key, const std::vector<Name>& names,
     return names[index[lo]] == key ? index[lo] : 0;
 }
 
+// The indexes of the last sort, as a reading keeps them for its searches.
+lpstage::NameIndexes last_sorted;
+const lpstage::LongNames no_long_names;
+
 std::int32_t search(Name key, const std::vector<Name>& names, const std::vector<std::int32_t>& index) {
     std::int32_t result = -1;
-    lpstage::SEARCH(key, names.data(), index.data(), 1, static_cast<std::int32_t>(names.size()) - 1, result);
+    lpstage::SEARCH(last_sorted, no_long_names, key, names.data(), index.data(), 1,
+                    static_cast<std::int32_t>(names.size()) - 1, result);
     return result;
 }
 
 std::string sorted_messages(const std::vector<Name>& names, std::vector<std::int32_t>& index) {
     index.assign(names.size(), 0);
-    return console_of(
-        [&] { lpstage::SORT(static_cast<std::int32_t>(names.size()) - 1, names.data(), index.data()); });
+    return console_of([&](lpstage::Reading& r) {
+        lpstage::sort_names(r, static_cast<std::int32_t>(names.size()) - 1, names.data(), index.data());
+        last_sorted = r.indexes;
+    });
 }
 
 // "R" and the number, blank-padded to 8 characters.

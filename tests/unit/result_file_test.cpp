@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "lpstageg/matfile.h"
+#include "result/matfile.h"
 #include "support.h"
 
 using namespace testing_support;
@@ -120,7 +120,7 @@ TEST(MatFile, KeepsEveryByteOfATextAsOneCharacter) {
     TempRoot dir;
     std::string text;
     for (int i = 0; i < 256; ++i) text += static_cast<char>(i);
-    host::MATFile* file = host::matOpen(dir.output().c_str(), "w");
+    host::MATFile* file = host::matOpen(dir.output().c_str(), "w", {});
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(host::matPutString(file, "T", text.data(), text.size()), 0);
     ASSERT_EQ(host::matClose(file), 0);
@@ -133,21 +133,21 @@ TEST(MatFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
     TempRoot dir;
     std::filesystem::create_directory(dir.root + "/tmp/x");
     const std::string target = dir.root + "/tmp/x/default.mat";
-    host::MATFile* file = host::matOpen(target.c_str(), "w");
+    host::MATFile* file = host::matOpen(target.c_str(), "w", {});
     ASSERT_NE(file, nullptr);
     const double one = 1;
     EXPECT_EQ(host::mat_put_full(file, "v", 1, 1, &one), 0);
     ASSERT_EQ(host::matClose(file), 0);
     const std::string before = read_file(target);
 
-    file = host::matOpen(target.c_str(), "w");
+    file = host::matOpen(target.c_str(), "w", {});
     ASSERT_NE(file, nullptr);
     host::matAbandon(file);
     EXPECT_TRUE(read_file(target) == before);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.root + "/tmp/x"), {}), 1);
 
     const std::string nowhere = dir.root + "/missing/default.mat";
-    EXPECT_EQ(host::matOpen(nowhere.c_str(), "w"), nullptr);
+    EXPECT_EQ(host::matOpen(nowhere.c_str(), "w", {}), nullptr);
     EXPECT_EQ(std::string(host::matLastError()),
               "cannot write " + nowhere + ": no folder " + dir.root + "/missing");
 }

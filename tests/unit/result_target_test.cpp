@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "lpstageg/atomic_file.h"
+#include "result/atomic_file.h"
 #include "support.h"
 
 using namespace testing_support;

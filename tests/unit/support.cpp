@@ -1,5 +1,7 @@
 #include "support.h"
 
+#include "host/root_call.h"
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -92,11 +94,14 @@ std::string replaced(const std::string& text, const std::string& from, const std
     return out.append(text, start);
 }
 
-std::string console_of(const std::function<void()>& print) {
+std::string console_of(const std::function<void(lpstage::Reading&)>& print) {
     std::string trail;
     host::console_capture = &trail;
-    lpstage::console_new_reading();
-    print();
+    lpstage::LpModel lp;
+    auto reading = std::make_unique<lpstage::Reading>();
+    reading->lp = &lp;
+    reading->console.sink = lpstage::host_sink();
+    print(*reading);
     host::console_capture = nullptr;
     return trail;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lpstage/reading.h"
+
 namespace testing_support {
 
 // A fresh folder ROOT with ROOT/tmp, removed with everything in it.
@@ -49,9 +51,9 @@ struct Staged {
 };
 Staged stage_text(const std::string& bytes);
 
-// What `print` writes on the module's console, as the first thing of a
-// reading (its repeated messages counted from none).
-std::string console_of(const std::function<void()>& print);
+// What `print` writes on the console of a fresh reading (its repeated
+// messages counted from none), which fills a store of its own.
+std::string console_of(const std::function<void(lpstage::Reading&)>& print);
 
 // The text with every `from` replaced by `to`.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to);

@@ -2,7 +2,7 @@
 
 #include <mex.h>
 
-#include "lpstageg/host.h"
+#include "host/host.h"
 
 extern "C" void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
     host::mexFunction(nlhs, reinterpret_cast<host::mxArray**>(plhs), nrhs,

@@ -4,18 +4,17 @@
 // temporary name must still be the file written; if it is not, the target is
 // left alone.
 
-#include "lpstageg/atomic_file.h"
+#include "result/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
-#include "lpstage/input.h"
 
 // A test defines this to act between the creation of the temporary file and
 // its first write; elsewhere it stays undefined and is never called.
@@ -36,7 +35,7 @@ void fail(AtomicFile& file, std::string why) {
 // Six characters for the temporary name. They need not be secret: a name
 // taken already fails the exclusive create, and another one is tried.
 std::string suffix(unsigned attempt) {
-    static std::uint64_t counter = 0;
+    static std::atomic<std::uint64_t> counter{0};  // writers on several threads each get their own
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
@@ -100,12 +99,11 @@ const char* refused_kind(mode_t mode) {
 
 // Whether target names the input file of the reading itself, under this or
 // another name; a link to it is replaced as a link and may be.
-bool is_the_input(const std::string& target) {
-    std::uint64_t device = 0, inode = 0;
+bool is_the_input(const AtomicFile& file) {
     struct stat st {};
-    return lpstage::input_identity(device, inode) && ::lstat(target.c_str(), &st) == 0 &&
-           S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == device &&
-           static_cast<std::uint64_t>(st.st_ino) == inode;
+    return file.source.known && ::lstat(file.target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<std::uint64_t>(st.st_dev) == file.source.device &&
+           static_cast<std::uint64_t>(st.st_ino) == file.source.inode;
 }
 
 // The process's umask, read without setting it: setting it, even to put it
@@ -158,16 +156,16 @@ namespace {
 bool target_refused(AtomicFile& file) {
     std::string why;
     if (!atomic_target_ok(file.target, why)) fail(file, why);
-    else if (is_the_input(file.target))
-        fail(file, "cannot replace " + file.target + ": it is the input file");
+    else if (is_the_input(file)) fail(file, "cannot replace " + file.target + ": it is the input file");
     else return false;
     return true;
 }
 
 }  // namespace
 
-bool atomic_open(AtomicFile& file, const std::string& target) {
+bool atomic_open(AtomicFile& file, const std::string& target, const lpstage::FileIdentity& source) {
     file.target = target;
+    file.source = source;
     if (target_refused(file)) return false;
     struct stat earlier {};
     if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {

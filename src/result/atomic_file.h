@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lpstage/file_identity.h"
+
 namespace host {
 
 struct AtomicFile {
@@ -17,6 +19,7 @@ struct AtomicFile {
     unsigned mode = 0;                    // the final bits: those, or a new file's (0666 less the umask)
     std::uint64_t device = 0, inode = 0;  // what temp names while it is ours
     std::uint64_t written = 0;            // bytes the file holds, buffered ones included
+    lpstage::FileIdentity source;         // the file the result was read from, never replaced
     std::string error;                    // the first failure; empty while there is none
     std::size_t used = 0;                 // bytes waiting in buffer
     unsigned char buffer[1 << 16];
@@ -28,11 +31,11 @@ struct AtomicFile {
 // there is refused. Otherwise false, with the reason in why.
 bool atomic_target_ok(const std::string& target, std::string& why);
 
-// Checks target as atomic_target_ok does, and that it is not the input file
-// of the reading (lpstage/input.h), then creates the temporary file, private
+// Checks target as atomic_target_ok does, and that it is not the file the
+// result was read from (source), then creates the temporary file, private
 // (0600) until it gets its final mode; false (with file.error set) when the
 // target is refused or the file cannot be made.
-bool atomic_open(AtomicFile& file, const std::string& target);
+bool atomic_open(AtomicFile& file, const std::string& target, const lpstage::FileIdentity& source);
 // Appends bytes; a failure is kept in file.error and later writes do nothing.
 void atomic_write(AtomicFile& file, const void* data, std::size_t bytes);
 // Checks and closes the file and renames it over the target, checked again

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "lpstageg/host.h"
+#include "host/host.h"
 
 namespace host {
 

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lpstage/file_identity.h"
+
 namespace host {
 
 struct mxArray;
@@ -41,8 +43,9 @@ void mxSetName(mxArray* array, const char* name);
 void mxFreeMatrix(mxArray* array);
 
 // MAT-files. A file is built under a temporary name and appears under its own
-// name only when matClose succeeds; every call answers 0 on success.
-MATFile* matOpen(const char* name, const char* mode);
+// name only when matClose succeeds; every call answers 0 on success. A file
+// is never put in the place of `source`, the file its contents were read from.
+MATFile* matOpen(const char* name, const char* mode, const lpstage::FileIdentity& source);
 int matPutString(MATFile* file, const char* name, const char* text, std::size_t length);
 int matPutMatrix(MATFile* file, const mxArray* array);
 // A rows-by-cols char matrix, bytes[] column after column, each byte the

@@ -8,7 +8,7 @@
 // 1 to 4 bytes is packed into its tag instead. Files are written through an
 // AtomicFile, so nothing appears under the name until the file is complete.
 
-#include "lpstageg/matfile.h"
+#include "result/matfile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lpstageg/atomic_file.h"
+#include "result/atomic_file.h"
 
 namespace host {
 
@@ -32,7 +32,7 @@ constexpr std::uint32_t mxCHAR_CLASS = 4, mxSPARSE_CLASS = 5, mxDOUBLE_CLASS = 6
 
 constexpr char header_text[] = "MATLAB 5.0 MAT-file, written by lpstage";
 
-std::string last_error;
+thread_local std::string last_error;  // matLastError: each thread's own
 
 int fail(MATFile* file, const std::string& why) {
     if (file && file->out.error.empty()) file->out.error = why;
@@ -98,14 +98,14 @@ int begin_matrix(MATFile* file, const char* name, std::uint32_t array_class, std
 
 const char* matLastError() { return last_error.c_str(); }
 
-MATFile* matOpen(const char* name, const char* mode) {
+MATFile* matOpen(const char* name, const char* mode, const lpstage::FileIdentity& source) {
     last_error.clear();
     if (std::strcmp(mode, "w") != 0) {
         fail(nullptr, std::string("MAT-files are only written, not opened with mode ") + mode);
         return nullptr;
     }
     auto* file = new MATFile;
-    if (!atomic_open(file->out, name)) {
+    if (!atomic_open(file->out, name, source)) {
         fail(file, file->out.error);
         delete file;
         return nullptr;

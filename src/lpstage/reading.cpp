@@ -1,0 +1,40 @@
+// What the sections share: room in the store's tables and the name indexes.
+
+#include "lpstage/reading.h"
+
+#include "lpstage/sections.h"
+
+namespace lpstage {
+
+bool make_room(Reading& r, Table table, std::int64_t slot) {
+    LpModel& lp = *r.lp;
+    // The names may move: a hash must not answer for their old place.
+    if (table == Table::rows) forget_name_hashes(r.indexes, lp.rowname, lp.rowname + lp.row_room + 1);
+    if (table == Table::columns) forget_name_hashes(r.indexes, lp.colname, lp.colname + lp.col_room + 1);
+    switch (grow_table(lp, table, slot)) {
+    case Growth::fits: return true;
+    case Growth::too_many:
+        // The fixed tables' stop is the caller's to report, by its capacity.
+        if (lp.growing)
+            sayf(r.console, " rdmps : more than %lld %s: too many for one reading ",
+                 static_cast<long long>(last_slot), table_words(table));
+        return false;
+    case Growth::no_memory:
+        sayf(r.console, " rdmps : out of memory for %lld %s ", static_cast<long long>(slot),
+             table_words(table));
+        return false;
+    }
+    return false;
+}
+
+bool sort_names(Reading& r, std::int32_t k, const Name* names, std::int32_t* index) {
+    std::int32_t duplicates = 0;
+    if (!SORT(r.indexes, r.lp->long_names, k, names, index, duplicates)) {
+        sayf(r.console, " rdmps : out of memory for the index of %d names ", k);
+        return false;
+    }
+    for (std::int32_t i = 0; i < duplicates; ++i) say(r.console, " sort : duplicate entry ");
+    return true;
+}
+
+}  // namespace lpstage

@@ -1,0 +1,91 @@
+// One reading of an MPS file: everything it needs, in one object made for
+// it and released at its end (which closes the input, joins the decoding
+// thread and frees every buffer that grew). Every routine of the reading is
+// handed it; nothing of a reading outlives it but the store it filled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "lpstage/console.h"
+#include "lpstage/extended.h"
+#include "lpstage/lines.h"
+#include "lpstage/model.h"
+#include "lpstage/names.h"
+#include "lpstage/record.h"
+
+namespace lpstage {
+
+// An entry of a column being put in row order (SRTCOL).
+struct ColumnEntry {
+    std::int32_t row;
+    std::int32_t place;  // position in the column as read: equal rows keep file order
+    double value;
+};
+
+struct Reading {
+    LpModel* lp = nullptr;  // the store it fills: the root call's, or an extended reading's own
+    Console console;        // the host's console and this reading's repeat counts
+    Lines lines;            // the input and the line cursor
+    MpsRecord rec{};        // the current data record
+
+    // How data records are read, and what an automatic reading has seen.
+    Format form = Format::fixed;  // fixed: the root call; automatic: fixed until a free-format record
+    bool free_found = false;      // a data record had text between the fixed fields
+    bool tab_found = false;       // a line of the file began with a TAB
+
+    // ROWS and OBJSENSE.
+    bool objfound = false;  // ROWS has chosen the objective row
+    int objsense = 0;       // OBJSENSE: +1 MIN, -1 MAX, 0 none given
+
+    NameIndexes indexes;  // the hashes and work space of the name indexes (SORT, SEARCH)
+
+    // COLUMNS working state.
+    Name curcol = 0;                          // the name of the column being read
+    std::int32_t lastrow = 0;                 // the row of the current column's last entry
+    bool unsorted = false;                    // an entry of the current column came out of row order
+    bool integer = false;                     // between MARKER INTORG and INTEND
+    std::vector<ColumnEntry> column_entries;  // SRTCOL's room, as long as the longest unsorted column
+};
+
+// Makes room for slot `slot` of the tables of that kind: true when it fits.
+// Fixed tables never grow; growing ones fail, with a message, only when
+// memory or 32-bit positions run out.
+bool make_room(Reading& r, Table table, std::int64_t slot);
+
+// How a section reader returned: finished, or stopped by the capacity it
+// names, or stopped on an error whose message it has printed.
+enum class Outcome { finished, too_many_rows, too_many_columns, too_many_entries, too_many_free, error };
+
+// The outcome when a table is full: the capacity's own stop for the fixed
+// tables, an error (reported by make_room) for growing ones.
+inline Outcome full(const Reading& r, Outcome capacity) { return r.lp->growing ? Outcome::error : capacity; }
+
+// The three lookups of a reading, over the indexes the store holds; each
+// answers 0 when the name is not there.
+
+// A stored row by name: its row number.
+inline std::int32_t find_row(const Reading& r, Name name) {
+    std::int32_t row = 0;
+    SEARCH(r.indexes, r.lp->long_names, name, r.lp->rowname, r.lp->rowperm, 1, r.lp->m, row);
+    return row;
+}
+
+// The slack column of a G or L row, by the row's name: its column number.
+inline std::int32_t find_slack_column(const Reading& r, Name name) {
+    std::int32_t column = 0;
+    SEARCH(r.indexes, r.lp->long_names, name, r.lp->colname, r.lp->colperm, 1, r.lp->nslack, column);
+    return column;
+}
+
+// A structural column by name: its column number, nslack+1..n. Its index
+// numbers the structural columns from 1, so the slack count is added.
+inline std::int32_t find_structural_column(const Reading& r, Name name) {
+    const LpModel& lp = *r.lp;
+    std::int32_t relative = 0;
+    SEARCH(r.indexes, lp.long_names, name, lp.colname + lp.nslack, lp.colperm + lp.nslack, 1,
+           lp.n - lp.nslack, relative);
+    return relative == 0 ? 0 : relative + lp.nslack;
+}
+
+}  // namespace lpstage

@@ -1,0 +1,97 @@
+// The MAT-file writer: the finished store's variables in the order and kinds
+// of result/variables.h.
+
+#include "result/store_writer.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "result/variables.h"
+
+namespace lpstage {
+
+namespace {
+
+bool put_column(host::MATFile* file, const char* name, const double* values, std::size_t rows) {
+    host::mxArray* array = host::mxCreateFull(static_cast<std::int32_t>(rows), 1, 0);
+    if (!array) return false;
+    host::mxSetName(array, name);
+    host::mxCopyReal8ToPtr(values, host::mxGetPr(array), static_cast<std::int32_t>(rows));
+    const bool written = host::matPutMatrix(file, array) == 0;
+    host::mxFreeMatrix(array);
+    return written;
+}
+
+// The copies follow the create and precede the put: a host may lend the
+// sparse array the store's own tables in those copies instead of copying
+// them (the standalone command does), so the array is complete only then.
+bool put_matrix(host::MATFile* file, const char* name, const LpModel& lp) {
+    host::mxArray* array = host::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
+    if (!array) return false;
+    host::mxSetName(array, name);
+    host::mxCopyReal8ToPtr(lp.aval + 1, host::mxGetPr(array), lp.nz);
+    host::mxCopyInteger4ToPtr(lp.rowind + 1, host::mxGetIr(array), lp.nz);
+    host::mxCopyInteger4ToPtr(lp.colstart + 1, host::mxGetJc(array), lp.n + 1);
+    const bool written = host::matPutMatrix(file, array) == 0;
+    host::mxFreeMatrix(array);
+    return written;
+}
+
+// Names as a char matrix, a name a row, blank-padded to the longest.
+bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names) {
+    std::size_t width = 0;
+    for (const std::string& name : names) width = std::max(width, name.size());
+    std::vector<char> bytes(names.size() * width, ' ');
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = 0; j < names[i].size(); ++j) bytes[j * names.size() + i] = names[i][j];
+    return host::matPutCharMatrix(file, variable, names.empty() ? 0 : names.size(), width, bytes.data()) == 0;
+}
+
+bool put_variable(host::MATFile* file, const Variable& variable, const LpModel& lp, const WayBack& back) {
+    const Values values = variable.values(lp, back);
+    switch (variable.kind) {
+    case Kind::text: return host::matPutString(file, variable.name, values.text, values.length) == 0;
+    case Kind::scalar:
+    case Kind::column: return put_column(file, variable.name, values.numbers, values.count);
+    case Kind::sparse: return put_matrix(file, variable.name, lp);
+    case Kind::name: return put_names(file, variable.name, {*values.name});
+    case Kind::names: return put_names(file, variable.name, *values.list);
+    }
+    return false;
+}
+
+bool put_all(host::MATFile* file, const LpModel& lp, bool names) {
+    const WayBack back = names ? way_back(lp) : WayBack{};
+    for (const Variable& variable : result_variables)
+        if ((names || !variable.with_names) && !put_variable(file, variable, lp, back)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink) {
+    host::MATFile* file = host::matOpen(path, "w", lp.source);
+    bool written = file != nullptr;
+    if (written) {
+        try {
+            written = put_all(file, lp, names);
+        } catch (const std::bad_alloc&) {
+            written = false;  // the way back's names: the file is given up, as on any failure
+        }
+        written = written ? host::matClose(file) == 0 : (host::matAbandon(file), false);
+    }
+    if (!written) {
+        const std::string why =
+            *host::matLastError() ? host::matLastError() : "cannot write " + std::string(path);
+        const std::string text = " lpstage : " + why + " ";
+        print(sink, text.c_str(), std::min<std::size_t>(text.size(), 1023));
+        return false;
+    }
+    print(sink, " lpstage done ");
+    return true;
+}
+
+}  // namespace lpstage
