@@ -73,10 +73,13 @@ def bucket(name, bits):
 
 def random_names(count, seed=24):
     rng = random.Random(seed)
-    seen = set()
-    while len(seen) < count:
-        seen.add(bytes(rng.choice(NAME_BYTES) for _ in range(8)))
-    return sorted(seen, key=lambda n: rng.random())
+    names, seen = [], set()
+    while len(names) < count:
+        name = bytes(rng.choice(NAME_BYTES) for _ in range(8))
+        if name not in seen:
+            seen.add(name)
+            names.append(name)
+    return names
 
 
 def fixed_line(code, first, second, value=b""):
