@@ -31,7 +31,11 @@ Then, each in a table of its own:
   entries) beside the capacity file: time and peak memory;
 - the fixed path, the root call and lpstage --mps, beside both of the
   baseline commit's command on the main table's files;
-- lpstage --mps --names beside lpstage --mps at capacity.
+- lpstage --mps --names beside lpstage --mps at capacity;
+- memory on hostile files (bench/hostile_inputs.py, plain and bzip2ed, in
+  BUILD/bench/hostile): lpstage --mps --format free and auto, peak RSS beside
+  3 x the plain input's bytes + the result's bytes + 64 MB, and the time (a
+  reading that stops is shown as stopped, with no result bytes).
 """
 import argparse
 import gzip
@@ -337,6 +341,52 @@ def names_table(build, rounds):
             f"| {peak['plain']:.0f} MiB | {peak['names']:.0f} MiB |"]
 
 
+HOSTILE = ["fr_bounds", "comment_line", "long_number", "unsorted_column", "colliding_names", "random_names"]
+
+
+def prepare_hostile(build):
+    """The hostile files, plain and bzip2ed, made once."""
+    folder = build / "bench" / "hostile"
+    for suffix, options in ((".mps", []), (".mps.bz2", ["--bzip2"])):
+        missing = [name for name in HOSTILE if not (folder / f"{name}{suffix}").exists()]
+        if missing:
+            subprocess.run([sys.executable, HERE / "hostile_inputs.py", folder, "--only", *missing, *options],
+                           check=True, stdout=subprocess.DEVNULL)
+    return folder
+
+
+def measured(argv):
+    """Wall seconds, peak RSS in MiB and the exit status of one run."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=False)
+    _, status, usage = os.wait4(proc.pid, 0)
+    return time.perf_counter() - start, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
+
+
+def hostile_table(build):
+    """Peak memory of lpstage --mps on the hostile files against the goal
+    3 x plain input + result + 64 MB."""
+    folder = prepare_hostile(build)
+    lines = ["| hostile file | format | plain MB | file MB | result MB | time | peak | goal | peak / goal |",
+             "|---|---|---:|---:|---:|---:|---:|---:|---:|"]
+    scratch = pathlib.Path(tempfile.mkdtemp())
+    for name in HOSTILE:
+        plain = (folder / f"{name}.mps").stat().st_size
+        for suffix in (".mps", ".mps.bz2"):
+            source = folder / f"{name}{suffix}"
+            for form in ("free", "auto"):
+                mat = scratch / "out.mat"
+                mat.unlink(missing_ok=True)
+                seconds, rss, code = measured([build / "lpstage", "--mps", source, "--out", mat, "--format", form])
+                result = mat.stat().st_size if code == 0 and mat.exists() else 0
+                goal = (3 * plain + result) / 2**20 + 64
+                state = f"{result / 1e6:.1f}" if code == 0 else f"stopped ({code})"
+                lines.append(f"| {name}{suffix} | {form} | {plain / 1e6:.1f} | {source.stat().st_size / 1e6:.3f} "
+                             f"| {state} | {seconds:.2f} s | {rss:.0f} MiB | {goal:.0f} MiB | {rss / goal:.2f} |")
+    shutil.rmtree(scratch)
+    return lines
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
@@ -344,7 +394,7 @@ def main():
     p.add_argument("--readme", type=pathlib.Path)
     p.add_argument("--baseline", default=BASELINE)
     p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
-                   "main start gzipped repeated octave free tenfold fixed names")
+                   "main start gzipped repeated octave free tenfold fixed names hostile")
     a = p.parse_args()
     if a.only and a.readme:
         sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
@@ -356,7 +406,7 @@ def main():
               "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
               "tenfold": lambda: tenfold_table(build, a.rounds),
               "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),
-              "names": lambda: names_table(build, a.rounds)}
+              "names": lambda: names_table(build, a.rounds), "hostile": lambda: hostile_table(build)}
     wanted = a.only or list(tables)
     if set(wanted) - set(tables):
         sys.exit(f"run.py: no table {' '.join(sorted(set(wanted) - set(tables)))}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzz target for a bounded time, seeded with the project's fixtures
-# (plain, and two of them gzipped and bzip2-compressed).
+# (plain, and two of them gzipped and bzip2-compressed) and small hostile files.
 # A failing input is left as crash-*, leak-* or timeout-* beside the target:
 # commit it under tests/fuzz/regressions.
 set -uo pipefail
@@ -17,6 +17,17 @@ for fixture in netlib/afiro.mps bad/no_endata.mps; do
   gzip -9 -n -c "$here/../fixtures/$fixture" > "$work/seeds/$name.mps.gz"
   bzip2 -9 -c "$here/../fixtures/$fixture" > "$work/seeds/$name.mps.bz2"
 done
+# Small files of the hostile classes (bench/hostile_inputs.py --small), plain
+# and bzip2ed: repeated FR bounds on one column, a long comment line, a long
+# number, an unsorted column, row names that collide in the name hash.
+hostile="fr_bounds comment_line long_number unsorted_column colliding_names"
+if command -v python3 > /dev/null; then
+  python3 "$here/../../bench/hostile_inputs.py" "$work/seeds" --small --only $hostile > /dev/null &&
+    python3 "$here/../../bench/hostile_inputs.py" "$work/seeds" --small --bzip2 --only $hostile > /dev/null ||
+    { echo "bench/hostile_inputs.py failed"; exit 1; }
+else
+  echo "no python3: the hostile seeds are left out"
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cd "$work"
 echo "fuzzing the reading for ${seconds} s (FUZZ_SECONDS sets another time); its log: $work/fuzz.log"
