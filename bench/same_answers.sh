@@ -6,6 +6,10 @@
 # OLD_COMMAND and NEW_COMMAND are the two lpstage commands (for example
 # old/lpstage build/lpstage), not their build folders.
 #
+#   same_answers.sh --file-form "OPTIONS" OLD_COMMAND NEW_COMMAND FILE...
+# compares the two builds' file form instead, `lpstage --mps FILE --out MAT
+# OPTIONS` (OPTIONS such as "--names" or "--format free"; "" for none).
+#
 #   same_answers.sh --extended COMMAND FILE...
 # compares instead, in one build, the root call (`lpstage ROOT`, the file as
 # ROOT/tmp/in.mps) with the extended reading (`lpstage --mps FILE --out MAT`):
@@ -15,8 +19,14 @@
 # root call refuses.
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
+       same_answers.sh --file-form \"OPTIONS\" OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --extended COMMAND FILE..."
 extended=0
+file_form=0
+form_options=""
+if [ "${1:-}" = --file-form ]; then
+  file_form=1; form_options=${2-}; shift 2 || { echo "$usage" >&2; exit 2; }
+fi
 if [ "${1:-}" = --extended ]; then
   extended=1; shift
   [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
@@ -53,7 +63,7 @@ for file in "$@"; do
     *.gz) gzip -dc "$file" > "$work/a/tmp/in.mps" ;;
     *) cp "$file" "$work/a/tmp/in.mps" ;;
   esac
-  rm -f "$work"/a/tmp/default.mat "$work"/b/tmp/default.mat "$work/b.mat"
+  rm -f "$work"/a/tmp/default.mat "$work"/b/tmp/default.mat "$work/a.mat" "$work/b.mat"
   if [ $extended -eq 1 ]; then
     "$old" "$work/a" > "$work/a.out" 2> /dev/null; ra=$?
     "$new" --mps "$file" --out "$work/b.mat" > "$work/b.out" 2> /dev/null; rb=$?
@@ -63,6 +73,12 @@ for file in "$@"; do
       continue
     fi
     mat_a="$work/a/tmp/default.mat"; mat_b="$work/b.mat"
+  elif [ $file_form -eq 1 ]; then
+    # shellcheck disable=SC2086 # the options are words of their own
+    "$old" --mps "$file" --out "$work/a.mat" $form_options > "$work/a.out" 2> /dev/null; ra=$?
+    # shellcheck disable=SC2086
+    "$new" --mps "$file" --out "$work/b.mat" $form_options > "$work/b.out" 2> /dev/null; rb=$?
+    mat_a="$work/a.mat"; mat_b="$work/b.mat"
   else
     cp "$work/a/tmp/in.mps" "$work/b/tmp/in.mps"
     "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
