@@ -47,7 +47,8 @@ const char usage[] =
     "device); 2 wrong call; 3 read, but the result could not be written (its\n"
     "folder missing or refused, a full disk, a size limit).\n";
 
-const char usage_line[] = "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]; see lpstage --help";
+const char usage_line[] =
+    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]; see lpstage --help";
 
 enum Exit { written = 0, stopped = 1, wrong_call = 2, not_written = 3 };
 
@@ -160,7 +161,8 @@ std::string unreadable(const char* mps) {
     if (S_ISDIR(st.st_mode)) return std::string("cannot read ") + mps + ": Is a directory";
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
         return std::string("cannot read ") + mps + ": it is a device, not a file to read";
-    if (S_ISSOCK(st.st_mode)) return std::string("cannot read ") + mps + ": it is a socket, not a file to read";
+    if (S_ISSOCK(st.st_mode))
+        return std::string("cannot read ") + mps + ": it is a socket, not a file to read";
     return {};
 }
 
@@ -199,9 +201,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 1) {
-        complain("lpstage wants a folder ROOT (it stages ROOT/tmp/in.mps as ROOT/tmp/default.mat) or an MPS "
-                 "file: --mps FILE --out MAT",
-                 wrong_call);
+        complain(
+            "lpstage wants a folder ROOT (it stages ROOT/tmp/in.mps as ROOT/tmp/default.mat) or an MPS "
+            "file: --mps FILE --out MAT",
+            wrong_call);
         std::fputs("usage: lpstage ROOT\n       lpstage --mps FILE --out MAT; see lpstage --help\n", stderr);
         return wrong_call;
     }
