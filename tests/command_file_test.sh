@@ -116,6 +116,19 @@ if [ "$(id -u)" != 0 ]; then
         "an unwritable folder: exit 3 (got $rc)"
   chmod 755 "$work/shut"
 fi
+# Result names of 249 to 255 bytes are written (the temporary name is cut to
+# fit the folder's limit); one of 256 bytes is refused before the reading.
+for length in 249 252 255; do
+  long="$work/$(head -c $((length - 4)) /dev/zero | tr '\0' x).mat"
+  stage --mps "$afiro" --out "$long"; rc=$?
+  check '[ $rc -eq 0 ] && cmp -s "$long" "$work/a.mat"' "a result name of $length bytes: written (exit $rc)"
+  rm -f "$long"
+done
+long="$work/$(head -c 252 /dev/zero | tr '\0' x).mat"
+stage --mps "$afiro" --out "$long"; rc=$?
+check '[ $rc -eq 3 ] && grep -q "File name too long" "$work/err" && ! grep -q "NAME done" "$work/out"' \
+      "a result name of 256 bytes: refused before the reading (exit $rc)"
+check '[ -z "$(ls "$work" | grep xxxxxxxx)" ]' "long result names: nothing left beside them"
 # A FIFO stays readable as free format (read once, never read again).
 mkfifo "$work/pipe.mps"
 cat "$afiro" > "$work/pipe.mps" &
