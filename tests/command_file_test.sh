@@ -129,6 +129,15 @@ stage --mps "$afiro" --out "$long"; rc=$?
 check '[ $rc -eq 3 ] && grep -q "File name too long" "$work/err" && ! grep -q "NAME done" "$work/out"' \
       "a result name of 256 bytes: refused before the reading (exit $rc)"
 check '[ -z "$(ls "$work" | grep xxxxxxxx)" ]' "long result names: nothing left beside them"
+# A message that names a long path keeps its reason: the path is shortened in
+# the middle to fit the console's 1 KiB per message.
+deep="$work/deep"; for i in $(seq 12); do deep="$deep/$(head -c 200 /dev/zero | tr '\0' d)"; done
+mkdir -p "$deep" && cp "$fixtures/bad/empty.mps" "$deep/empty.mps"
+stage --mps "$deep/empty.mps" --out "$work/e.mat"; rc=$?
+message=$(head -c 1100 "$work/out")
+check '[ $rc -eq 1 ] && [[ $message == " rdmps : end of file $work/deep/ddd"*"..."*"ddd/empty.mps after line 0 while looking for NAME "* ]]' \
+      "a path of 2,400 bytes: shortened in the middle, the reason whole: ${message:0:60}...${message: -80}"
+rm -rf "$work/deep"
 # A FIFO stays readable as free format (read once, never read again).
 mkfifo "$work/pipe.mps"
 cat "$afiro" > "$work/pipe.mps" &

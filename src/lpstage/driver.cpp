@@ -129,8 +129,10 @@ bool read_file(const char* path, const ReadOptions& options) {
         // the file can be read again.
         if (form != Format::automatic || !read_again_as_free()) break;
         if (!input_is_regular()) {
-            sayf(" rdmps : %s is no regular file and cannot be read again: read it with the free format ",
-                 path);
+            sayf_path(
+                path,
+                " rdmps : %s is no regular file and cannot be read again: read it with the free format ",
+                path);
             break;
         }
         form = Format::free;

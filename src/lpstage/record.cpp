@@ -42,7 +42,8 @@ std::string whole_line;       // free format: a line across two blocks, whole
 
 void report_read_error(const char* why) {
     failed = true;
-    sayf(" rdmps : cannot read input file %s after line %ld : %s ", input_name.c_str(), line_number, why);
+    sayf_path(input_name, " rdmps : cannot read input file %s after line %ld : %s ", input_name.c_str(),
+              line_number, why);
 }
 
 bool refill() {
@@ -235,12 +236,14 @@ bool gaps_blank() {
 }  // namespace
 
 void report_at_line(const char* format, ...) {
-    char what[1024];
+    // Room for a reason that names the path (PATH_MAX) itself: only the
+    // whole message is cut to fit, in its copies of the path.
+    char what[8192];
     va_list args;
     va_start(args, format);
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    sayf(" rdmps : line %ld of %s : %s", line_number, input_name.c_str(), what);
+    sayf_path(input_name, " rdmps : line %ld of %s : %s", line_number, input_name.c_str(), what);
 }
 
 bool input_intact() {
@@ -257,7 +260,7 @@ bool open_input(const char* name) {
     line_number = 0;
     const char* why = "";
     if (!open_blocks(name, why)) {
-        sayf(" rdmps : cannot open input file %s : %s ", input_name.c_str(), why);
+        sayf_path(input_name, " rdmps : cannot open input file %s : %s ", input_name.c_str(), why);
         return false;
     }
     return true;
@@ -274,7 +277,8 @@ bool read_again_as_free() {
     // Lines that begin with a TAB are no sign of their own: a fixed-format
     // file may have them between its sections. Only once the fixed reading
     // has stopped do they say what the file is.
-    sayf(
+    sayf_path(
+        input_name,
         " rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as free-format "
         "MPS ",
         input_name.c_str());
@@ -288,8 +292,8 @@ bool next_record(const char* section) {
     do {
         if (!fetch_line(needed)) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld inside the %s section ", input_name.c_str(),
-                     line_number, section);
+                sayf_path(input_name, " rdmps : end of file %s after line %ld inside the %s section ",
+                          input_name.c_str(), line_number, section);
             return false;
         }
     } while (text[0] == '*' || (form == Format::free && is_blank_line(text, text_length)));
@@ -335,8 +339,8 @@ bool read_objsense() {
     if (word.empty()) {
         if (!fetch_line(kept_columns)) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld inside the OBJSENSE section ",
-                     input_name.c_str(), line_number);
+                sayf_path(input_name, " rdmps : end of file %s after line %ld inside the OBJSENSE section ",
+                          input_name.c_str(), line_number);
             return false;
         }
         if (is_space(text[0])) word = first_word(0);
@@ -356,8 +360,8 @@ bool find_keyword(const char* word, int nchar, bool objsense) {
     for (;;) {
         if (!fetch_line(static_cast<std::size_t>(objsense ? 8 : nchar))) {
             if (!failed)
-                sayf(" rdmps : end of file %s after line %ld while looking for %.*s ", input_name.c_str(),
-                     line_number, nchar, word);
+                sayf_path(input_name, " rdmps : end of file %s after line %ld while looking for %.*s ",
+                          input_name.c_str(), line_number, nchar, word);
             return false;
         }
         if (matches(word, nchar)) return true;

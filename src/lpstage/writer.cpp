@@ -82,7 +82,7 @@ bool write_mat(const char* name, bool names) {
     if (!written) {
         const std::string why =
             *host::matLastError() ? host::matLastError() : "cannot write " + std::string(name);
-        sayf(" lpstage : %s ", why.c_str());
+        sayf_path(name, " lpstage : %s ", why.c_str());
         return false;
     }
     say(" lpstage done ");
