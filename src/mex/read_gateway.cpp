@@ -6,6 +6,7 @@
 #include "mex/read_gateway.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ lpstage::ReadOptions options_of(const Array* format, const Array* names) {
     else if (word == "fixed") options.format = lpstage::Format::fixed;
     else if (word == "free") options.format = lpstage::Format::free;
     else refuse(usage);
-    if (!mexapi::is_scalar(names)) refuse(usage);
+    // NaN is neither true nor false: refused, as lpstage_read.m refuses it.
+    if (!mexapi::is_scalar(names) || std::isnan(mexapi::scalar(names))) refuse(usage);
     options.names = mexapi::scalar(names) != 0;
     return options;
 }
