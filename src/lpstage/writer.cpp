@@ -41,9 +41,12 @@ bool put_matrix(host::MATFile* file) {
     return written;
 }
 
-// Names as a char matrix, a name a row, blank-padded to the longest.
-bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names) {
-    std::size_t width = 0;
+// Names as a char matrix, a name a row, blank-padded to the longest; a list
+// of names at least one character wide, since a k-by-0 matrix loads as
+// 0-by-0 and so loses its k blank names (the one objname stays as it is).
+bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names,
+               std::size_t least = 1) {
+    std::size_t width = names.empty() ? 0 : least;
     for (const std::string& name : names) width = std::max(width, name.size());
     std::vector<char> bytes(names.size() * width, ' ');
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -59,7 +62,7 @@ bool put_way_back(host::MATFile* file) {
     const WayBack back = way_back();
     const std::vector<std::string> objname{back.objname};
     return put_names(file, "rownames", back.rownames) && put_names(file, "colnames", back.colnames) &&
-           put_names(file, "objname", objname) && put_column(file, "objsense", &back.objsense, 1) &&
+           put_names(file, "objname", objname, 0) && put_column(file, "objsense", &back.objsense, 1) &&
            put_vector(file, "colkind", back.colkind) && put_vector(file, "colorigin", back.colorigin) &&
            put_vector(file, "intcols", back.intcols);
 }
