@@ -7,8 +7,11 @@ export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
 # The fuzz build's test runs for this long.
 export FUZZ_SECONDS ?= 60
-# Where make install puts the command, the Octave module and lpstage.py.
+# Where make install puts the command, the Octave module and lpstage.py;
+# OCTAVE_SITE, where it puts the PKG_ADD that lets Octave find the module
+# (empty: Octave's own site folder, for the prefixes /usr/local and /usr).
 PREFIX ?= /usr/local
+OCTAVE_SITE ?=
 
 .PHONY: all build demo install check test sanitize fuzz package bench clean
 
@@ -26,7 +29,7 @@ demo: build
 # The demo's build installed under PREFIX: bin/lpstage,
 # share/lpstage/octave/ and lpstage.py where Debian's python3 finds it.
 install: build
-	cmake -S . -B build -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	cmake -S . -B build -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLPSTAGE_OCTAVE_SITE_DIR=$(OCTAVE_SITE) > /dev/null
 	cmake --install build
 
 # The unit, Octave, package and end-to-end tests of the release build, with

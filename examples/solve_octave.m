@@ -1,16 +1,26 @@
 % Reads an LP with its names, solves it (Octave's glpk, or MATLAB's linprog)
 % and prints the solution by the file's own names.
 %
-%   octave-cli --eval "addpath('build'); file = 'tests/fixtures/netlib/afiro.mps'; run('examples/solve_octave.m')"
+%   octave-cli examples/solve_octave.m tests/fixtures/netlib/afiro.mps
+%
+% or, in Octave or MATLAB, with the file in a variable:
+%
+%   file = 'tests/fixtures/netlib/afiro.mps'; run('examples/solve_octave.m')
 %
 % file: the MPS file to read (fixed or free format, plain or compressed);
-% without one, the bundled example afiro. run() changes into the folder of
-% this script while it runs: a relative file is looked for there and then
-% in the folder above it (this repository's root), and when lpstage_read is
-% not on the path (a relative addpath no longer holds there), the build
+% without one, the bundled example afiro. A relative file is looked for in
+% the current folder, then in this repository's root (run() changes into
+% the folder of this script while it runs). When lpstage_read is not on the
+% path (not installed, or a relative addpath that run() undid), the build
 % folder of this repository is added.
 here = fileparts(mfilename('fullpath'));
 top = fileparts(here);
+if ~exist('file', 'var') && exist('OCTAVE_VERSION', 'builtin')
+  % Run as octave-cli examples/solve_octave.m FILE: the file is the argument.
+  [~, invoked] = fileparts(program_invocation_name());
+  args = argv();
+  if strcmp(invoked, 'solve_octave') && ~isempty(args), file = args{1}; end
+end
 if ~exist('file', 'var'), file = fullfile(here, 'afiro', 'tmp', 'in.mps'); end
 if file(1) ~= '/' && ~exist(fullfile(pwd, file), 'file') && exist(fullfile(top, file), 'file')
   file = fullfile(top, file);

@@ -3,7 +3,7 @@
 # the packages they only recommend; safe to run again. As root it runs
 # apt-get; otherwise it prints the command to run.
 #   install-deps.sh demo     build the command and the Octave module, run the demo
-#   install-deps.sh check    also what make check's tests use (GoogleTest, Octave)
+#   install-deps.sh check    also what make check's tests use (GoogleTest, bzip2)
 #   install-deps.sh fuzz     the demo's and clang 14 with its fuzzer and sanitizer runtimes
 #   install-deps.sh test     check and fuzz together (make test)
 #   install-deps.sh bench    the demo's and the readers the benchmark compares with
@@ -18,8 +18,9 @@ target=${1:-test}
 # (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
 # The demo's summary reads the MAT-file with scipy.
 demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy)
-# make check: GoogleTest, Octave itself, NumPy, and the bzip2 command that
-# makes the compressed test inputs (no package above depends on it).
+# make check: GoogleTest, and the bzip2 command that makes the compressed
+# test inputs (no package above depends on it); Octave and NumPy, which the
+# demo's packages bring already, are named for the tests that run them.
 check=(libgtest-dev octave python3-numpy bzip2)
 # The fuzz build: clang with its libFuzzer and sanitizer runtimes
 # (libclang-rt-14-dev, which clang-14 only recommends); bzip2 for its seeds.
@@ -35,8 +36,9 @@ case $target in
   *) echo "usage: install-deps.sh [--dry-run] demo|check|fuzz|test|bench" >&2; exit 2 ;;
 esac
 
+# Each package once (check and fuzz both name bzip2).
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++'); do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -58,5 +60,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The .deb files this run downloads are removed once installed, so that the
+# package cache keeps no copy of them; what the cache held before stays.
+cache=/var/cache/apt/archives
+before=$(ls "$cache"/*.deb 2>/dev/null || true)
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"
+comm -13 <(printf '%s\n' "$before" | sort) <(ls "$cache"/*.deb 2>/dev/null | sort) | xargs -r rm -f --

@@ -14,7 +14,7 @@ cd "$source" || exit 1
 # first); else the build's folder and command.
 octave_build=$build python_env=(env LPSTAGE_COMMAND="$build/lpstage" PYTHONPATH="$source/python")
 if [ "$build" = "$source/build" ]; then
-  octave_build=build
+  octave_build=$build  # run() changes folder: a relative build would be lost
   (cd / && /usr/bin/python3 -c "import lpstage" 2>/dev/null) || python_env=(env -u LPSTAGE_COMMAND -u PYTHONPATH)
 fi
 failed=0
@@ -40,6 +40,11 @@ expect "Octave, vtpbase mapped back" "$out" "$vtpbase"
 expect "Octave, LN and EG rows" "$(octave "file = '$names/fixed_rows.mps';")" "$rows"
 expect "Octave, OBJSENSE MAX" "$(octave "file = '$names/objsense_max.mps';")" "MAXDEMO: optimum 11"
 expect "Octave, bundled afiro" "$(octave "")" "AFIRO: optimum -464.753"
+# As a program, the file its argument: no run(), so no folder lost from the path.
+out=$(octave-cli --no-gui --norc --quiet --path "$build" examples/solve_octave.m "$netlib/afiro.mps" 2>&1)
+expect "Octave, the file as the argument" "$out" "AFIRO: optimum -464.753"
+check_no_warning=$(printf '%s\n' "$out" | grep -c '^warning:')
+expect "Octave, the file as the argument: no warning" "warnings: $check_no_warning" "warnings: 0"
 
 out=$(python "$netlib/boeing1.mps.gz")
 expect "Python, boeing1 gzipped" "$out" "BOEING1  (FLAPINTL): optimum -335.2135675"

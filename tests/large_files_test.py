@@ -72,7 +72,7 @@ def generate(packed):
     seen = Seen()
     generator = subprocess.Popen([sys.executable, source / "bench" / "generate_mps.py", "--rows", str(ROWS),
                                   "--columns", str(COLUMNS), "--entries", str(ENTRIES), "--free", str(FREE),
-                                  "/dev/stdout"], stdout=subprocess.PIPE)
+                                  "/proc/self/fd/1"], stdout=subprocess.PIPE)
     section = None
     with gzip.open(packed, "wb", compresslevel=1) as out:
         for line in generator.stdout:

@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""README.md works as written, and the claims of docs/ a script can check.
+"""README.md and docs/*.md work as written, and the claims of docs/ a script
+can check.
 
 usage: readme_test.py SOURCE_DIR BUILD_DIR
 
-Every command block of README.md runs from the root of a scratch copy of
-SOURCE_DIR whose `build` is BUILD_DIR: `sh` blocks in /bin/sh with the PATH
-of a bare Debian, `matlab` blocks in octave-cli, `python` blocks in
-/usr/bin/python3 with LPSTAGE_COMMAND=build/lpstage and PYTHONPATH=python.
-Each must exit 0. A `text` block is the output of the command block before
-it: its lines other than `...` must come, in that order, in what that block
-printed. A block with the line SKIP right above its fence is not run (it
-installs or builds).
+Every command block of README.md and of each page of docs/ runs from the
+root of a scratch copy of SOURCE_DIR whose `build` is BUILD_DIR: `sh` blocks
+in /bin/sh with the PATH of a bare Debian, `matlab` blocks in octave-cli,
+`python` blocks in /usr/bin/python3 with LPSTAGE_COMMAND=build/lpstage and
+PYTHONPATH=python. The matlab blocks of docs/ find the module on Octave's
+path, as after `make install` (the README's add the build folder
+themselves). Each must exit 0, and a block that runs Octave must print no
+warning. A `text` block is the output of the command block before it: its
+lines other than `...` must come, in that order, in what that block printed.
+A block with the line SKIP right above its fence is not run (it installs or
+builds, or it shows a call's form with names that stand for the caller's
+own); in docs/, so is a block with no language (text that is no output).
 """
 import importlib.util
 import os
@@ -57,21 +62,26 @@ def blocks(text):
 
 
 def scratch_copy(where):
-    """The source tree without its build folders and git data, `build` linked to BUILD_DIR."""
+    """The source tree without its build folders and git data; its `build` a
+    folder of its own (as a relative path, Octave keeps it relative) whose
+    entries link to those of BUILD_DIR, and where the blocks' results go."""
     root = where / "lpstage"
     shutil.copytree(top, root, symlinks=True,
                     ignore=shutil.ignore_patterns(".git", "build", "build-*"))
-    (root / "build").symlink_to(build)
+    (root / "build").mkdir()
+    for entry in build.iterdir():
+        (root / "build" / entry.name).symlink_to(entry)
     (where / "home").mkdir()
     return root
 
 
-def run(language, body, root):
+def run(language, body, root, module_on_path=False):
     env = dict(os.environ, PATH=DEBIAN_PATH, HOME=str(root.parent / "home"))
     if language == "sh":
         command = ["/bin/sh", "-e", "-c", body]
     elif language == "matlab":
-        command = ["octave-cli", "--norc", "--eval", body]
+        on_path = ["--path", str(root / "build")] if module_on_path else []
+        command = ["octave-cli", "--norc", *on_path, "--eval", body]
     elif language == "python":
         command = ["/usr/bin/python3", "-c", body]
         env.update(LPSTAGE_COMMAND="build/lpstage", PYTHONPATH="python")
@@ -100,23 +110,31 @@ def octave_exit_is_last(language, body, done):
     return OCTAVE_EXIT_LINE not in errors or errors.index(OCTAVE_EXIT_LINE) == len(errors) - 1
 
 
-def readme_blocks(root):
+def octave_warns(language, body, done):
+    """Whether a block that runs Octave printed a warning (a load_path one, say)."""
+    if language != "matlab" and "octave-cli" not in body:
+        return False
+    return any(line.startswith("warning:") for line in done.stderr.splitlines())
+
+
+def page_blocks(root, page, text, in_docs):
     cases = []
     last = None  # the last command block run: (what, its output)
-    for language, body, skipped, line in blocks(readme):
-        what = f"README line {line} ({language or 'no language'})"
+    for language, body, skipped, line in blocks(text):
+        what = f"{page} line {line} ({language or 'no language'})"
         if language == "text":
             if last:
                 cases.append((f"{what}: the output of {last[0]}", holds_in_order(last[1], body)))
             continue
-        if skipped:
+        if skipped or (in_docs and not language):
             last = None
             continue
-        done = run(language, body, root)
+        done = run(language, body, root, module_on_path=in_docs)
         if done is None:
             cases.append((f"{what}: a block of a language the test cannot run", False))
             continue
         ok = done.returncode == 0 and octave_exit_is_last(language, body, done)
+        ok = ok and not octave_warns(language, body, done)
         if not ok:
             print(f"--- {what} exited {done.returncode}\n{body}--- stdout\n{done.stdout}--- stderr\n{done.stderr}")
         cases.append((f"{what} runs", ok))
@@ -150,7 +168,7 @@ def code_without_comments(path):
 
 def matlab_snippet():
     """The loading snippet under "Octave or MATLAB" of docs/equality-form.md, without comments."""
-    block = re.search(r"Octave or MATLAB:\n\n```matlab\n(.*?)```", read("docs/equality-form.md"), re.S)
+    block = re.search(r"Octave or MATLAB:\n\n(?:<!-- readme-test: skip -->\n)?```matlab\n(.*?)```", read("docs/equality-form.md"), re.S)
     return "\n".join(line.split("%")[0] for line in block.group(1).splitlines()) if block else ""
 
 
@@ -185,7 +203,10 @@ def docs_claims():
 
 with tempfile.TemporaryDirectory() as where:
     root = scratch_copy(pathlib.Path(where))
-    cases = readme_blocks(root) + same_answers_example(root) + make_targets() + bench_figures() + docs_claims()
+    cases = page_blocks(root, "README", readme, False)
+    for doc in sorted((top / "docs").glob("*.md")):
+        cases += page_blocks(root, f"docs/{doc.name}", doc.read_text(), True)
+    cases += same_answers_example(root) + make_targets() + bench_figures() + docs_claims()
 failed = 0
 for what, ok in cases:
     print(f"{'ok' if ok else 'FAIL'} {what}")

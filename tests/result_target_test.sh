@@ -33,7 +33,7 @@ run() {  # run TARGET [INPUT]: the root form writes ROOT/tmp/default.mat, which 
 }
 target() { if [ "$form" = root ]; then echo "$work/root/tmp/default.mat"; else echo "$work/root/tmp/$1"; fi; }
 
-# Refused kinds: exit 1, the message, the thing as it was, nothing beside it.
+# Refused kinds: exit 3 (read, or for the file form not read, but not written), the message, the thing as it was, nothing beside it.
 for what in device FIFO folder; do
   fresh_root; t=$(target out.mat)
   case $what in
@@ -44,7 +44,7 @@ for what in device FIFO folder; do
   esac
   before=$(kind "$t")
   run "$t"; rc=$?
-  check '[ $rc -eq 1 ]' "$what as the result: exit 1 (got $rc)"
+  check '[ $rc -eq 3 ]' "$what as the result: exit 3 (got $rc)"
   check 'said "cannot replace $t: it is a $what"' "$what as the result: says so"
   check '[ "$(kind "$t")" = "$before" ]' "$what as the result: left as it was"
   check '[ "$(ls -A "$work/root/tmp" | wc -l)" = 2 ]' "$what as the result: nothing left beside it"
@@ -53,7 +53,7 @@ done
 if [ "$form" = file ]; then
   fresh_root
   run "$work/none/x.mat"; rc=$?
-  check '[ $rc -eq 1 ] && said "cannot write $work/none/x.mat" && ! grep -q "NAME done" "$work/out"' \
+  check '[ $rc -eq 3 ] && said "cannot write $work/none/x.mat" && ! grep -q "NAME done" "$work/out"' \
         "no folder for the result: refused before the reading"
 fi
 
@@ -62,16 +62,16 @@ fresh_root; in="$work/root/tmp/in.mps"
 if [ "$form" = root ]; then
   ln "$in" "$work/root/tmp/default.mat"
   run; rc=$?
-  check '[ $rc -eq 1 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "default.mat a hard link to in.mps: refused, input kept"
+  check '[ $rc -eq 3 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "default.mat a hard link to in.mps: refused, input kept"
 else
   run "$in"; rc=$?
-  check '[ $rc -eq 1 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out the same as --mps: refused, input kept"
+  check '[ $rc -eq 3 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out the same as --mps: refused, input kept"
   ln "$in" "$work/root/tmp/hard.mat"
   run "$work/root/tmp/hard.mat"; rc=$?
-  check '[ $rc -eq 1 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out a hard link to --mps: refused, input kept"
+  check '[ $rc -eq 3 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out a hard link to --mps: refused, input kept"
   ln -s "$in" "$work/root/tmp/link.mps"
   run "$in" "$work/root/tmp/link.mps"; rc=$?
-  check '[ $rc -eq 1 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out the file --mps links to: refused, input kept"
+  check '[ $rc -eq 3 ] && said "it is the input file" && cmp -s "$in" "$afiro"' "--out the file --mps links to: refused, input kept"
 fi
 
 # A symbolic link to the input is replaced itself; the input stays.

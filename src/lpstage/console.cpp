@@ -108,17 +108,82 @@ void say(Console& console, const char* text) {
     print(console.sink, text);
 }
 
+namespace {
+
+constexpr std::size_t message_cap = 1024;  // bytes of a formatted message, its NUL included
+
+void say_counted(Console& console, const char* text, std::size_t length) {
+    std::size_t entry;
+    if (entry_of(console, text, length, entry) && !admitted(console, entry)) return;
+    print(console.sink, text, length);
+}
+
+// text with every copy of path in it shortened in the middle ("...") so
+// that the whole fits within the cap; false when shortening the path
+// cannot make it fit.
+bool shorten_paths(std::string& text, const std::string& path) {
+    std::size_t copies = 0;
+    for (std::size_t at = text.find(path); !path.empty() && at != std::string::npos;
+         at = text.find(path, at + path.size()))
+        ++copies;
+    if (copies == 0) return false;
+    const std::size_t excess = text.size() - (message_cap - 1);
+    const std::size_t cut = (excess + copies - 1) / copies + 3;  // each copy's share, and its "..."
+    if (cut + 2 > path.size()) return false;
+    const std::size_t keep = path.size() - cut;
+    const std::string shortened =
+        path.substr(0, keep - keep / 2) + "..." + path.substr(path.size() - keep / 2);
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, from)) {
+        out.append(text, from, at - from).append(shortened);
+        from = at + path.size();
+    }
+    text = out.append(text, from, std::string::npos);
+    return true;
+}
+
+}  // namespace
+
 void sayf(Console& console, const char* format, ...) {
-    char text[1024];
+    char text[message_cap];
     va_list args;
     va_start(args, format);
     int length = std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (length < 0) return;
     if (length >= static_cast<int>(sizeof text)) length = sizeof text - 1;
-    std::size_t entry;
-    if (entry_of(console, text, static_cast<std::size_t>(length), entry) && !admitted(console, entry)) return;
-    print(console.sink, text, static_cast<std::size_t>(length));
+    say_counted(console, text, static_cast<std::size_t>(length));
+}
+
+void sayf_path(Console& console, const std::string& path, const char* format, ...) {
+    char text[message_cap];
+    va_list args, again;
+    va_start(args, format);
+    va_copy(again, args);
+    const int length = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        return;
+    }
+    if (length < static_cast<int>(sizeof text)) {
+        va_end(again);
+        say_counted(console, text, static_cast<std::size_t>(length));
+        return;
+    }
+    // Too long for the cap: the path gives way, the reason stays whole.
+    bool shortened = false;
+    std::string whole;
+    try {
+        whole.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        whole.pop_back();
+        shortened = shorten_paths(whole, path);
+    } catch (const std::bad_alloc&) {}
+    va_end(again);
+    if (shortened) say_counted(console, whole.data(), whole.size());
+    else say_counted(console, text, sizeof text - 1);
 }
 
 bool reading_interrupted(Console& console) {

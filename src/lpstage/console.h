@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lpstage {
@@ -60,6 +61,11 @@ struct Console {
 void say(Console& console, const char* text);
 // A formatted message; at most 1 KiB of it is printed.
 [[gnu::format(printf, 2, 3)]] void sayf(Console& console, const char* format, ...);
+// A formatted message that names path: one that fits in 1 KiB is printed as
+// sayf prints it; a longer one has every copy of path in it shortened in the
+// middle ("...") until it fits, so that the reason after it is kept whole.
+[[gnu::format(printf, 3, 4)]] void sayf_path(Console& console, const std::string& path, const char* format,
+                                             ...);
 
 // Polled by the reading between blocks of input: true, after printing why
 // (once), when the host asks the call to stop.

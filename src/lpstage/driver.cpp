@@ -91,14 +91,14 @@ bool read_again_as_free(Reading& r) {
     if (r.form != Format::automatic || r.console.interrupt_told) return false;
     if (!r.free_found && !r.tab_found) return false;
     if (!r.free_found)
-        sayf(r.console,
-             " rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as "
-             "free-format MPS ",
-             r.lines.name.c_str());
+        sayf_path(r.console, r.lines.name,
+                  " rdmps : %s has lines that begin with a TAB: not fixed-format MPS; reading it again as "
+                  "free-format MPS ",
+                  r.lines.name.c_str());
     if (!input_is_regular(*r.lines.input)) {
-        sayf(r.console,
-             " rdmps : %s is no regular file and cannot be read again: read it with the free format ",
-             r.lines.name.c_str());
+        sayf_path(r.console, r.lines.name,
+                  " rdmps : %s is no regular file and cannot be read again: read it with the free format ",
+                  r.lines.name.c_str());
         return false;
     }
     return true;

@@ -14,8 +14,8 @@ namespace {
 
 void report_read_error(Reading& r, const char* why) {
     r.lines.failed = true;
-    sayf(r.console, " rdmps : cannot read input file %s after line %ld : %s ", r.lines.name.c_str(),
-         r.lines.number, why);
+    sayf_path(r.console, r.lines.name, " rdmps : cannot read input file %s after line %ld : %s ",
+              r.lines.name.c_str(), r.lines.number, why);
 }
 
 bool refill(Reading& r) {
@@ -113,13 +113,13 @@ bool open_lines(Reading& r, const char* name) {
     in.name = name;
     in.input.reset(new (std::nothrow) Input);
     if (!in.input) {
-        sayf(r.console, " rdmps : out of memory for reading input file %s ", in.name.c_str());
+        sayf_path(r.console, in.name, " rdmps : out of memory for reading input file %s ", in.name.c_str());
         return false;
     }
     in.input->progress = &r.console.sink;
     const char* why = "";
     if (!open_blocks(*in.input, name, why)) {
-        sayf(r.console, " rdmps : cannot open input file %s : %s ", in.name.c_str(), why);
+        sayf_path(r.console, in.name, " rdmps : cannot open input file %s : %s ", in.name.c_str(), why);
         return false;
     }
     return true;
@@ -132,7 +132,7 @@ bool reopen_lines(Reading& r, Lines& from) {
     in.input->progress = &r.console.sink;
     const char* why = "";
     if (rewind_blocks(*in.input, why)) return true;
-    sayf(r.console, " rdmps : cannot read input file %s again : %s ", in.name.c_str(), why);
+    sayf_path(r.console, in.name, " rdmps : cannot read input file %s again : %s ", in.name.c_str(), why);
     return false;
 }
 
@@ -173,17 +173,20 @@ bool input_intact(Reading& r) {
 }
 
 void report_at_line(Reading& r, const char* format, ...) {
-    char what[1024];
+    // Room for a reason that names the path (PATH_MAX) itself: only the
+    // whole message is cut to fit, in its copies of the path.
+    char what[8192];
     va_list args;
     va_start(args, format);
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    sayf(r.console, " rdmps : line %ld of %s : %s", r.lines.number, r.lines.name.c_str(), what);
+    sayf_path(r.console, r.lines.name, " rdmps : line %ld of %s : %s", r.lines.number, r.lines.name.c_str(),
+              what);
 }
 
 void report_end(Reading& r, const char* where) {
-    sayf(r.console, " rdmps : end of file %s after line %ld %s ", r.lines.name.c_str(), r.lines.number,
-         where);
+    sayf_path(r.console, r.lines.name, " rdmps : end of file %s after line %ld %s ", r.lines.name.c_str(),
+              r.lines.number, where);
 }
 
 }  // namespace lpstage

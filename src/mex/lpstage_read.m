@@ -33,6 +33,7 @@ function lp = lpstage_read(file, varargin)
 %                OBJSENSE MAX), else 1
 %     colkind    n-by-1, per column of A: 0 slack, 1 a column of the file,
 %                2 the split column of a free variable, 3 a MARKER line's
+%                (empty) column
 %     colorigin  n-by-1: a slack's row (index in rownames); any other
 %                column's index in colnames
 %     intcols    indices in colnames of the columns marked integer

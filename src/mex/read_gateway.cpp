@@ -6,6 +6,7 @@
 #include "mex/read_gateway.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -41,7 +42,8 @@ lpstage::ReadOptions options_of(const Array* format) {
 }
 
 bool names_of(const Array* names) {
-    if (!mexapi::is_scalar(names)) refuse(usage);
+    // NaN is neither true nor false: refused, as lpstage_read.m refuses it.
+    if (!mexapi::is_scalar(names) || std::isnan(mexapi::scalar(names))) refuse(usage);
     return mexapi::scalar(names) != 0;
 }
 

@@ -2,11 +2,15 @@
 // opens an existing file) and never opened again by name, so a name swapped in
 // the folder meanwhile cannot redirect the writing. Before the rename the
 // temporary name must still be the file written; if it is not, the target is
-// left alone.
+// left alone. The file is put in place by exchanging it with what stands at
+// the target (renameat2 RENAME_EXCHANGE), so that what was there is seen
+// after it can no longer change: a regular file or a link is then removed,
+// anything else swapped back.
 
 #include "result/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2, RENAME_EXCHANGE, RENAME_NOREPLACE
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +23,8 @@
 // A test defines this to act between the creation of the temporary file and
 // its first write; elsewhere it stays undefined and is never called.
 extern "C" void lpstage_after_temp_created(const char* temp) __attribute__((weak));
+// Likewise between the last check of the target and the file's putting in place.
+extern "C" void lpstage_before_rename(const char* target) __attribute__((weak));
 
 namespace host {
 
@@ -30,6 +36,17 @@ std::string reason(const char* what, const std::string& path, int err) {
 
 void fail(AtomicFile& file, std::string why) {
     if (file.error.empty()) file.error = std::move(why);
+}
+
+// The temporary file's name: the target's, cut so that the suffix fits the
+// folder's limit on a name (NAME_MAX, 255 on most file systems).
+std::string temp_name(const std::string& target, const std::string& suffix) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = base == 0 ? "." : base == 1 ? "/" : target.substr(0, slash);
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room = (limit > 0 ? static_cast<std::size_t>(limit) : 255) - suffix.size();
+    return target.substr(0, base + std::min(room, target.size() - base)) + suffix;
 }
 
 // Six characters for the temporary name. They need not be secret: a name
@@ -161,14 +178,62 @@ bool target_refused(AtomicFile& file) {
     return true;
 }
 
+// Whether the file stat describes may be replaced by a result: a regular
+// file other than the input, or a link; otherwise file.error says why not.
+bool may_give_way(AtomicFile& file, const struct stat& st) {
+    if (const char* kind = refused_kind(st.st_mode))
+        fail(file, "cannot replace " + file.target + ": " + kind);
+    else if (S_ISREG(st.st_mode) && file.source.known &&
+             static_cast<std::uint64_t>(st.st_dev) == file.source.device &&
+             static_cast<std::uint64_t>(st.st_ino) == file.source.inode)
+        fail(file, "cannot replace " + file.target + ": it is the input file");
+    else return true;
+    return false;
+}
+
+// Renames the temporary file over the target. Where the file system can
+// exchange two names, what stood at the target is judged after the
+// exchange, under the temporary name where nothing else replaces it by
+// mistake: a regular file or a link is removed, anything else is put back
+// (a device, FIFO, socket or folder put at the target since the last check
+// is never replaced). Elsewhere a plain rename, after the checks made.
+void put_in_place(AtomicFile& file) {
+    const char* temp = file.temp.c_str();
+    const char* target = file.target.c_str();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return;
+        if (errno == EEXIST) {
+            if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_EXCHANGE) != 0) {
+                if (errno == ENOENT) continue;  // the target went away meanwhile
+                break;
+            }
+            struct stat st {};
+            if (::lstat(temp, &st) != 0) return;  // what was there is gone already
+            if (may_give_way(file, st)) {
+                ::unlink(temp);
+                return;
+            }
+            if (::renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_EXCHANGE) != 0)
+                file.error += std::string("; it is now at ") + temp + ": " + std::strerror(errno);
+            return;
+        }
+        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) break;  // no exchange here
+        fail(file, reason("cannot replace", file.target, errno));
+        return;
+    }
+    if (std::rename(temp, target) != 0) fail(file, reason("cannot replace", file.target, errno));
+}
+
 }  // namespace
 
 bool atomic_open(AtomicFile& file, const std::string& target, const lpstage::FileIdentity& source) {
     file.target = target;
     file.source = source;
     if (target_refused(file)) return false;
+    // A link at the target is replaced by a new file: what it leads to lends
+    // it no mode.
     struct stat earlier {};
-    if (::stat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
+    if (::lstat(target.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode)) {
         file.keep_mode = true;
         file.mode = earlier.st_mode & 0777;
     } else {
@@ -178,7 +243,7 @@ bool atomic_open(AtomicFile& file, const std::string& target, const lpstage::Fil
     // before the rename.
     int err = EEXIST;
     for (unsigned attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        file.temp = target + suffix(attempt);
+        file.temp = temp_name(target, suffix(attempt));
         file.fd = ::open(file.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         err = file.fd < 0 ? errno : 0;
     }
@@ -237,9 +302,10 @@ bool atomic_commit(AtomicFile& file) {
         fail(file, "cannot replace " + file.target + ": its temporary file " + file.temp +
                        " was replaced by another while it was written");
     // What stands at the target may have changed while the file was written.
-    if (file.error.empty() && !target_refused(file) &&
-        std::rename(file.temp.c_str(), file.target.c_str()) != 0)
-        fail(file, reason("cannot replace", file.target, errno));
+    if (file.error.empty() && !target_refused(file)) {
+        if (lpstage_before_rename) lpstage_before_rename(file.target.c_str());
+        put_in_place(file);
+    }
     if (file.error.empty()) return true;
     remove_temp(file);
     return false;

@@ -40,9 +40,12 @@ bool put_matrix(host::MATFile* file, const char* name, const LpModel& lp) {
     return written;
 }
 
-// Names as a char matrix, a name a row, blank-padded to the longest.
-bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names) {
-    std::size_t width = 0;
+// Names as a char matrix, a name a row, blank-padded to the longest; a list
+// of names at least one character wide, since a k-by-0 matrix loads as
+// 0-by-0 and so loses its k blank names (the one objname stays as it is).
+bool put_names(host::MATFile* file, const char* variable, const std::vector<std::string>& names,
+               std::size_t least = 1) {
+    std::size_t width = names.empty() ? 0 : least;
     for (const std::string& name : names) width = std::max(width, name.size());
     std::vector<char> bytes(names.size() * width, ' ');
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -57,7 +60,7 @@ bool put_variable(host::MATFile* file, const Variable& variable, const LpModel& 
     case Kind::scalar:
     case Kind::column: return put_column(file, variable.name, values.numbers, values.count);
     case Kind::sparse: return put_matrix(file, variable.name, lp);
-    case Kind::name: return put_names(file, variable.name, {*values.name});
+    case Kind::name: return put_names(file, variable.name, {*values.name}, 0);
     case Kind::names: return put_names(file, variable.name, *values.list);
     }
     return false;
@@ -86,8 +89,9 @@ bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink
     if (!written) {
         const std::string why =
             *host::matLastError() ? host::matLastError() : "cannot write " + std::string(path);
-        const std::string text = " lpstage : " + why + " ";
-        print(sink, text.c_str(), std::min<std::size_t>(text.size(), 1023));
+        Console console;  // a message of its own, uncounted: the reading is over
+        console.sink = sink;
+        sayf_path(console, path, " lpstage : %s ", why.c_str());
         return false;
     }
     print(sink, " lpstage done ");

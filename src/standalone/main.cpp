@@ -45,10 +45,14 @@ const char usage[] =
     "the variables rownames, colnames, objname, objsense, colkind, colorigin and\n"
     "intcols. MAT is replaced only by a complete file; after a stopped reading it\n"
     "stays as it was.\n"
-    "Exit status: 0 written, 1 reading stopped (or FILE unreadable, or MAT not\n"
-    "written), 2 wrong call.\n";
+    "Exit status: 0 written; 1 reading stopped (or FILE missing, a folder or a\n"
+    "device); 2 wrong call; 3 read, but the result could not be written (its\n"
+    "folder missing or refused, a full disk, a size limit).\n";
 
-enum Exit { written = 0, stopped = 1, wrong_call = 2 };
+const char usage_line[] =
+    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]; see lpstage --help";
+
+enum Exit { written = 0, stopped = 1, wrong_call = 2, not_written = 3 };
 
 void hint(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
@@ -62,11 +66,13 @@ Exit call_module(const std::vector<const char*>& args) {
         host::mexFunction(1, outputs, static_cast<int>(inputs.size()),
                           const_cast<const host::mxArray**>(inputs.data()));
         std::fputc('\n', stdout);
-        code = host::scalar_value(outputs[0]) == 0 ? written : stopped;
+        // The module answers -1 both for a stopped reading and for a result
+        // it could not write; only the latter leaves a MAT-file error behind
+        // (the one call of this process is the only one that writes).
+        code = host::scalar_value(outputs[0]) == 0 ? written : *host::matLastError() ? not_written : stopped;
     } catch (const host::GatewayError& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "error: %s\n", error.what());
-        if (args.empty()) hint("lpstage ROOT stages ROOT/tmp/in.mps; lpstage --help tells more");
     }
     for (host::mxArray* array : inputs) host::mxFreeMatrix(array);
     if (outputs[0]) host::mxFreeMatrix(outputs[0]);
@@ -80,16 +86,18 @@ Exit complain(const std::string& what, Exit code) {
     return code;
 }
 
-Exit wrong() {
-    return complain("lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]: see lpstage --help",
-                    wrong_call);
+// What is wrong with the call, then how it is made.
+Exit wrong(const std::string& what) {
+    complain(what, wrong_call);
+    std::fprintf(stderr, "%s\n", usage_line);
+    return wrong_call;
 }
 
 // The root form, and a word on stderr where the root was plainly meant as a
 // file or an option.
 Exit stage_root(const std::vector<const char*>& args) {
     const Exit code = call_module(args);
-    if (code != stopped || args.size() != 1) return code;
+    if (code != stopped) return code;
     struct stat st {};
     if (args[0][0] == '-')
         hint(
@@ -107,12 +115,17 @@ struct FileCall {
     bool names = false;
 };
 
-// Options in any order, each once; false for anything else.
-bool parse(int argc, char** argv, FileCall& call) {
+const char* value_word(const std::string& option) {
+    return option == "--mps" ? "FILE" : option == "--out" ? "MAT" : "auto, fixed or free";
+}
+
+// Options in any order, each once; otherwise what is wrong, naming the
+// argument.
+std::string parse(int argc, char** argv, FileCall& call) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--names") {
-            if (call.names) return false;
+            if (call.names) return "--names is given twice";
             call.names = true;
             continue;
         }
@@ -120,10 +133,17 @@ bool parse(int argc, char** argv, FileCall& call) {
                             : option == "--out"    ? &call.mat
                             : option == "--format" ? &call.format
                                                    : nullptr;
-        if (!slot || *slot || i + 1 >= argc || !*argv[i + 1]) return false;
+        if (!slot)
+            return option.size() > 0 && option[0] == '-' ? "unknown option \"" + option + "\""
+                                                         : "unexpected argument \"" + option + "\"";
+        if (*slot) return option + " is given twice";
+        if (i + 1 >= argc) return option + " wants " + value_word(option) + " after it";
+        if (!*argv[i + 1]) return option + " is given an empty " + value_word(option);
         *slot = argv[++i];
     }
-    return call.mps && call.mat;
+    if (!call.mps) return "--mps FILE is missing";
+    if (!call.mat) return "--out MAT is missing";
+    return {};
 }
 
 bool format_of(const char* word, lpstage::Format& format) {
@@ -135,14 +155,23 @@ bool format_of(const char* word, lpstage::Format& format) {
     return true;
 }
 
-Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
+// Why FILE is not read at all, or empty: a FIFO or a pipe stays readable
+// (as free format, which reads it once); a device is no file to read.
+std::string unreadable(const char* mps) {
     struct stat st {};
-    if (::stat(call.mps, &st) != 0)
-        return complain(std::string("cannot read ") + call.mps + ": " + std::strerror(errno), stopped);
-    if (S_ISDIR(st.st_mode))
-        return complain(std::string("cannot read ") + call.mps + ": Is a directory", stopped);
+    if (::stat(mps, &st) != 0) return std::string("cannot read ") + mps + ": " + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return std::string("cannot read ") + mps + ": Is a directory";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return std::string("cannot read ") + mps + ": it is a device, not a file to read";
+    if (S_ISSOCK(st.st_mode))
+        return std::string("cannot read ") + mps + ": it is a socket, not a file to read";
+    return {};
+}
+
+Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
+    if (const std::string why = unreadable(call.mps); !why.empty()) return complain(why, stopped);
     // A result that could not be put anywhere is known before a long reading.
-    if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, stopped);
+    if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, not_written);
     lpstage::Sink sink = lpstage::host_sink();
     standalone::start_progress(sink);
     lpstage::LpModel lp;
@@ -156,7 +185,7 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     if (!read)
         return complain(std::string("the reading of ") + call.mps + " stopped; the messages above say why",
                         stopped);
-    if (!ok) return complain(host::matLastError(), stopped);
+    if (!ok) return complain(host::matLastError(), not_written);
     return written;
 }
 
@@ -175,15 +204,21 @@ int main(int argc, char** argv) {
         std::printf("lpstage %s\n", LPSTAGE_VERSION);
         return 0;
     }
-    // Only a call that starts with an option of the file form is that form;
-    // every other call goes to the module as it stands, so that its own
-    // checks answer.
-    const bool file_form =
-        argc >= 3 && (std::strcmp(argv[1], "--mps") == 0 || std::strcmp(argv[1], "--out") == 0 ||
-                      std::strcmp(argv[1], "--format") == 0 || std::strcmp(argv[1], "--names") == 0);
-    if (!file_form) return stage_root(std::vector<const char*>(argv + 1, argv + argc));
+    if (argc == 1) {
+        complain(
+            "lpstage wants a folder ROOT (it stages ROOT/tmp/in.mps as ROOT/tmp/default.mat) or an MPS "
+            "file: --mps FILE --out MAT",
+            wrong_call);
+        std::fputs("usage: lpstage ROOT\n       lpstage --mps FILE --out MAT; see lpstage --help\n", stderr);
+        return wrong_call;
+    }
+    // One argument is the root form, which goes to the module as it stands
+    // so that its own checks answer; two or more are the file form.
+    if (argc == 2) return stage_root({argv[1]});
     FileCall call;
     lpstage::ReadOptions options;
-    if (!parse(argc, argv, call) || !format_of(call.format, options.format)) return wrong();
+    if (const std::string what = parse(argc, argv, call); !what.empty()) return wrong(what);
+    if (!format_of(call.format, options.format))
+        return wrong(std::string("--format \"") + call.format + "\" is none of auto, fixed, free");
     return stage_file(call, options);
 }

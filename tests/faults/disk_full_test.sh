@@ -19,7 +19,7 @@ cp "$fixtures/netlib/afiro.mps" "$disk/tmp/in.mps"
 saved=$(mktemp); cp "$disk/tmp/default.mat" "$saved"
 dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
 out=$("$command" "$disk"); rc=$?
-check '[ $rc -eq 1 ]' "status -1 on a full disk"
+check '[ $rc -eq 3 ]' "status -1 on a full disk: exit 3 (got $rc)"
 check '[[ $out == *" reading done  lpstage : cannot write $disk/tmp/default.mat: No space left on device "* ]]' "a message naming the file and the reason: $out"
 check '[[ $out != *" lpstage done "* ]]' "no lpstage done"
 check 'cmp -s "$saved" "$disk/tmp/default.mat"' "the earlier file is untouched"

@@ -23,7 +23,7 @@ untouched() {
 
 # 2 KiB: the header and the first variables fit, A does not.
 out=$(ulimit -f 2; exec "$command" "$work" 2>&1); rc=$?
-check '[ $rc -eq 1 ]' "command: exit status 1 under ulimit -f 2 (got $rc)"
+check '[ $rc -eq 3 ]' "command: exit status 3 (read, not written) under ulimit -f 2 (got $rc)"
 check '[[ $out == *"$message" ]]' "command: the message names default.mat and the reason: $out"
 check 'untouched' "command: the earlier file is untouched and no temporary file is left"
 

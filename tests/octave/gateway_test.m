@@ -33,6 +33,18 @@ check(strcmp(error_of('s = lpstage(repmat(''a'', 1, 101));', root), 'path length
       '101 characters');
 check(~exist([root '/tmp/default.mat'], 'file'), 'nothing written by a refused call');
 
+% A file given as the root: the reading stops as ever, and a warning says
+% how a file is staged; a folder that stops gets no such warning.
+lastwarn('');
+trail = evalc('s = lpstage(afiro);');
+[text, id] = lastwarn();
+check(isequal(s, -1) && strcmp(id, 'lpstage:hint') && ~isempty(strfind(text, 'lpstage_read(file)')) && ...
+      strncmp(trail, ' rdmps : cannot open input file', 31), 'a file as the root: a hint after the console');
+lastwarn('');
+evalc('s = lpstage(work);');
+[text, id] = lastwarn();
+check(isequal(s, -1) && isempty(id), 'a folder without tmp/in.mps: no hint');
+
 trail = evalc('s = lpstage(root);');
 check(isequal(s, 0) && isa(s, 'double') && isequal(size(s), [1 1]), 'status 0 as a 1-by-1 double');
 check(strcmp(trail, [' NAME done  ROWS done  COLUMNS done  RHS done  RANGES done  BOUNDS done ' ...

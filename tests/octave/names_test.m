@@ -120,16 +120,19 @@ check(isequal(lp.colkind', [0 0 1 1]) && isequal(lp.colorigin', [1 3 1 2]) && ..
 check(isequal(name_bytes(lp.colnames{2}), uint8('Größe')), 'fixed_rows: a UTF-8 name''s bytes, as NAME''s are');
 
 % The same way back as the command's MAT-file with --names, as load gives
-% it (cellstr strips the matrices' blank padding: names end in no blank).
+% it (cellstr strips the matrices' blank padding: names end in no blank),
+% with a row per name even where every name is blank (blank_names).
 command = getenv('LPSTAGE_COMMAND');
 mat = [tempname() '.mat'];
-for file = {[fixtures '/netlib/afiro.mps'], [fixtures '/names/long_names_free.mps'], [fixtures '/netlib/vtpbase.mps.gz']}
+for file = {[fixtures '/netlib/afiro.mps'], [fixtures '/names/long_names_free.mps'], [fixtures '/netlib/vtpbase.mps.gz'], ...
+            [fixtures '/names/blank_names.mps']}
   [~, what] = fileparts(file{1});
   system(sprintf('%s --mps %s --out %s --names > /dev/null', command, file{1}, mat));
   loaded = load(mat);
   evalc('lp = lpstage_read(file{1}, ''names'', true);');
   same = isequal(cellstr(loaded.rownames), lp.rownames) && isequal(cellstr(loaded.colnames), lp.colnames) && ...
-         isequal(loaded.objname, lp.objname);
+         isequal(loaded.objname, lp.objname) && size(loaded.rownames, 1) == numel(lp.rownames) && ...
+         size(loaded.colnames, 1) == numel(lp.colnames);
   for name = {'objsense', 'colkind', 'colorigin', 'intcols'}
     same = same && isequal(loaded.(name{1}), lp.(name{1})) && isequal(size(loaded.(name{1})), size(lp.(name{1})));
   end

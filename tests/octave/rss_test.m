@@ -18,7 +18,7 @@ fixed = [work '/twice.mps.gz'];
 free = [work '/twice_free.mps.gz'];
 run_or_fail = @(command) assert(system(command) == 0, 'rss_test: %s failed', command);
 run_or_fail(sprintf(['"%s" "%s/bench/generate_mps.py" --rows 119998 --columns 240000 --entries 3600000 ' ...
-                     '--free 6000 /dev/stdout | gzip -1 > "%s"'], python, source, fixed));
+                     '--free 6000 /proc/self/fd/1 | gzip -1 > "%s"'], python, source, fixed));
 run_or_fail(sprintf('"%s" "%s/tests/free_format.py" "%s" "%s" --names long', python, source, fixed, free));
 
 function kb = resident()

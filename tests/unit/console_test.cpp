@@ -103,6 +103,49 @@ TEST(Console, FormattedTextsCountByContentTogetherWithLiterals) {
     EXPECT_EQ(trail, repeated(" Did not find expected word ", 1000) + notice + " line 0  line 1  line 2 ");
 }
 
+// A message naming a path: printed as sayf prints it while it fits in 1 KiB;
+// past that, each copy of the path is shortened in the middle and the reason
+// after it is kept whole.
+TEST(Console, ALongPathGivesWayInTheMiddleAndTheReasonStaysWhole) {
+    const std::string reason = " : No such file or directory ";
+    // A path of `bytes` bytes, its ends told apart from its middle.
+    auto path_of = [](std::size_t bytes) { return "/head" + std::string(bytes - 13, 'p') + "tail.mps"; };
+    const std::size_t fits = 1023 - std::string(" rdmps ").size() - reason.size();
+    struct Case {
+        const char* what;
+        std::string path;
+        int copies;
+        bool shortened;
+    } cases[] = {
+        {"a short path", "/tmp/x.mps", 1, false},
+        {"a message of exactly 1023 bytes", path_of(fits), 1, false},
+        {"one byte more", path_of(fits + 1), 1, true},
+        {"a path of 3000 bytes", path_of(3000), 1, true},
+        {"two copies", path_of(3000), 2, true},
+    };
+    for (const Case& c : cases) {
+        const char* format = c.copies == 1 ? " rdmps %s%s" : " rdmps %s%s and %s";
+        std::string plain, naming;
+        plain = console_of([&](lpstage::Reading& r) {
+            lpstage::sayf(r.console, format, c.path.c_str(), reason.c_str(), c.path.c_str());
+        });
+        naming = console_of([&](lpstage::Reading& r) {
+            lpstage::sayf_path(r.console, c.path, format, c.path.c_str(), reason.c_str(), c.path.c_str());
+        });
+        if (!c.shortened) {
+            EXPECT_EQ(naming, plain) << c.what;
+            continue;
+        }
+        EXPECT_EQ(plain.size(), 1023u) << c.what;
+        EXPECT_EQ(naming.size(), 1023u) << c.what;
+        EXPECT_EQ(naming.find(" rdmps /head"), 0u) << c.what;
+        EXPECT_EQ(count(naming, "..."), static_cast<std::size_t>(c.copies)) << c.what;
+        const std::string end = c.copies == 1 ? "tail.mps" + reason : "tail.mps";
+        EXPECT_TRUE(ends_with(naming, end)) << c.what << ": " << naming.substr(naming.size() - 60);
+        EXPECT_NE(naming.find("tail.mps" + reason), std::string::npos) << c.what;
+    }
+}
+
 // A file longer than one block of input (1 MiB), so that the reading polls
 // the host between blocks.
 std::string long_file() {

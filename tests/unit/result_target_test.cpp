@@ -13,12 +13,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "result/atomic_file.h"
 #include "support.h"
 
 using namespace testing_support;
+
+namespace {
+// What a test puts at the result's name after its last check, just before
+// the file is put in place.
+std::function<void(const std::string& target)> before_rename;
+}  // namespace
+
+extern "C" void lpstage_before_rename(const char* target) {
+    if (before_rename) before_rename(target);
+}
 
 namespace {
 
@@ -105,16 +116,77 @@ TEST(ResultTarget, TheInputFileUnderAnotherNameIsNeverReplaced) {
 }
 
 TEST(ResultTarget, ALinkIsReplacedItselfAndWhatItLeadsToStaysAsItWas) {
-    // default.mat a symbolic link to in.mps: the link gives way to the
-    // result, the input behind it is untouched.
+    // default.mat a symbolic link to in.mps: the link gives way to a new
+    // file, with a new file's mode (not that of the input it led to), and
+    // the input behind it is untouched.
     TempRoot dir;
     dir.write_input(good);
+    ::chmod(dir.input().c_str(), 0600);
     std::filesystem::create_symlink(dir.input(), dir.output());
+    const mode_t saved = ::umask(022);
     const Call call = stage(dir.root);
+    ::umask(saved);
     EXPECT_EQ(call.trail, success_trail);
     EXPECT_TRUE(S_ISREG(status_of(dir.output()).st_mode));
+    EXPECT_EQ(status_of(dir.output()).st_mode & 0777, 0644u);
     EXPECT_EQ(read_mat(dir.output()).size(), 8u);
     EXPECT_EQ(read_file(dir.input()), good);
+    EXPECT_EQ(status_of(dir.input()).st_mode & 0777, 0600u);
+}
+
+// What is put at the result's name after its last check: a regular file or
+// a link gives way to the result; a FIFO, a folder, a device or the input
+// itself is found there after the exchange and put back as it was.
+TEST(ResultTarget, WhatIsPutThereAfterTheLastCheckIsJudgedAfterTheExchange) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& target, const std::string& input)> put;
+        const char* refusal;  // null: replaced by the result
+        bool needs_root;
+    } cases[] = {
+        {"a regular file", [](const std::string& t, const std::string&) { std::ofstream(t) << "late"; },
+         nullptr, false},
+        {"a link",
+         [](const std::string& t, const std::string& in) { std::filesystem::create_symlink(in, t); }, nullptr,
+         false},
+        {"a FIFO", [](const std::string& t, const std::string&) { ::mkfifo(t.c_str(), 0600); },
+         "it is a FIFO", false},
+        {"a folder", [](const std::string& t, const std::string&) { ::mkdir(t.c_str(), 0700); },
+         "it is a folder", false},
+        {"a device",
+         [](const std::string& t, const std::string&) { ::mknod(t.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+         "it is a device", true},
+        {"the input", [](const std::string& t, const std::string& in) { ::link(in.c_str(), t.c_str()); },
+         "it is the input file", false},
+    };
+    for (const Case& c : cases) {
+        if (c.needs_root && ::geteuid() != 0) continue;
+        TempRoot dir;
+        dir.write_input(good);
+        before_rename = [&](const std::string& target) {
+            std::filesystem::remove(target);
+            c.put(target, dir.input());
+        };
+        const Call call = stage(dir.root);
+        before_rename = nullptr;
+        const struct stat st = status_of(dir.output());
+        if (!c.refusal) {
+            EXPECT_EQ(call.trail, success_trail) << c.what;
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+            EXPECT_EQ(read_mat(dir.output()).size(), 8u) << c.what;
+        } else {
+            EXPECT_EQ(call.status, -1) << c.what;
+            EXPECT_TRUE(ends_with(call.trail, " reading done  lpstage : cannot replace " + dir.output() +
+                                                  ": " + c.refusal + " STATUS NONZERO"))
+                << c.what << ": " << call.trail;
+            EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size > 0 && read_file(dir.output()) != good) << c.what;
+            if (std::string(c.what) == "a FIFO") EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            if (std::string(c.what) == "a folder") EXPECT_TRUE(S_ISDIR(st.st_mode));
+            if (std::string(c.what) == "a device") EXPECT_TRUE(S_ISCHR(st.st_mode));
+        }
+        EXPECT_EQ(read_file(dir.input()), good) << c.what;
+        EXPECT_EQ(entries(dir.root + "/tmp"), 2u) << c.what << ": nothing left beside the result";
+    }
 }
 
 TEST(ResultTarget, CheckedBeforeAReading) {
