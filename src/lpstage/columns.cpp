@@ -175,8 +175,9 @@ Outcome read_columns() {
     // The line that ended the section may carry the last column's name and so
     // have escaped the sort test: every column leaves in row order.
     if (lp.unsorted) sort_current_column();
-    SORT(lp.nslack, lp.colname, lp.colperm);
-    SORT(lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack);
+    if (!SORT(current_indexes(), lp.nslack, lp.colname, lp.colperm) ||
+        !SORT(current_indexes(), lp.n - lp.nslack, lp.colname + lp.nslack, lp.colperm + lp.nslack))
+        return Outcome::error;
     say(" COLUMNS done ");
     return Outcome::finished;
 }

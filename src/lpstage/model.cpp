@@ -137,7 +137,7 @@ void use_growing_tables() {
 }
 
 void release_tables() {
-    forget_name_hashes();
+    forget_name_hashes(current_indexes());
     release(lp.rowname), release(lp.rowtype), release(lp.rowperm), release(lp.b);
     release(lp.colname), release(lp.colperm), release(lp.colstart), release(lp.c);
     release(lp.lbounds), release(lp.ubounds), release(lp.colmark);
@@ -164,8 +164,8 @@ bool grow(Table table, std::int64_t slot) {
     if (wanted > last_slot) wanted = last_slot;
     const std::int64_t slots = wanted + 2, used = std::int64_t{*room} + 2;
     // The names may move: a hash must not answer for their old place.
-    if (table == Table::rows) forget_name_hashes(lp.rowname, lp.rowname + *room + 1);
-    if (table == Table::columns) forget_name_hashes(lp.colname, lp.colname + *room + 1);
+    if (table == Table::rows) forget_name_hashes(current_indexes(), lp.rowname, lp.rowname + *room + 1);
+    if (table == Table::columns) forget_name_hashes(current_indexes(), lp.colname, lp.colname + *room + 1);
     bool grown = false;
     switch (table) {
     case Table::rows: grown = resize_rows(slots, used); break;

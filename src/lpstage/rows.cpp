@@ -79,7 +79,7 @@ Outcome read_rows() {
         say(" Exactly one such row is required ");
         return Outcome::error;
     }
-    SORT(lp.m, lp.rowname, lp.rowperm);
+    if (!SORT(current_indexes(), lp.m, lp.rowname, lp.rowperm)) return Outcome::error;
     say(" ROWS done ");
     return Outcome::finished;
 }
