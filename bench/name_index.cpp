@@ -80,8 +80,12 @@ void measure(const std::string& kind, std::int32_t k) {
         sum += slot;
     }
     const double search = seconds_since(start);
-    std::printf("%-8s %8d names: SORT %8.2f ms, SEARCH %6.1f ns (check %lld)\n", kind.c_str(), k, build * 1e3,
-                search / lookups * 1e9, static_cast<long long>(sum % 1000));
+    std::int64_t longest = -1;  // -1: no hash
+    for (const lpstage::NameHash& hash : indexes.hashes)
+        if (hash.index == index.data()) longest = hash.longest;
+    std::printf("%-8s %8d names: SORT %8.2f ms, SEARCH %6.1f ns, longest probe %lld (check %lld)\n",
+                kind.c_str(), k, build * 1e3, search / lookups * 1e9, static_cast<long long>(longest),
+                static_cast<long long>(sum % 1000));
     lpstage::forget_name_hashes(indexes);
 }
 

@@ -114,6 +114,8 @@ std::uint64_t draw_seed() {
 // far as the default limit once in far more builds than there will ever be.
 constexpr int builds_tried = 3;
 
+constexpr NameSlot empty_slot{blank_name, 0, 0};
+
 enum class Insert { added, present, too_far };
 
 Insert insert(NameHash& hash, Name key, std::int32_t slot, std::int64_t limit) {
@@ -131,10 +133,11 @@ Insert insert(NameHash& hash, Name key, std::int32_t slot, std::int64_t limit) {
     return Insert::too_far;
 }
 
-void empty_hash(NameHash& hash) {
-    std::fill(hash.slots.begin(), hash.slots.end(), NameSlot{blank_name, 0, 0});
+// Ready for a build: every slot empty, a new seed.
+void empty_hash(NameHash& hash, int build) {
+    if (build > 0) std::fill(hash.slots.begin(), hash.slots.end(), empty_slot);
     hash.seed = draw_seed();
-    hash.longest = 0;
+    hash.longest = -1;
 }
 
 // The hash of an unsorted index over distinct names: each name for its own
@@ -142,7 +145,7 @@ void empty_hash(NameHash& hash) {
 Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
     Insert outcome = Insert::too_far;
     for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
-        empty_hash(hash);
+        empty_hash(hash, build);
         outcome = Insert::added;
         bool blank_met = false;
         for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
@@ -163,7 +166,7 @@ template <class Less>
 bool hash_sorted(NameHash& hash, std::int64_t k, const Name* names, const std::int32_t* index,
                  std::int64_t limit, Less less) {
     for (int build = 0; build < builds_tried; ++build) {
-        empty_hash(hash);
+        empty_hash(hash, build + 1);  // the distinct names' builds went first
         bool placed = true;
         for (std::int64_t i = 1; i <= k && placed; ++i) {
             const Name key = names[index[i]];
@@ -254,7 +257,7 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
     for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
     const auto size = std::bit_ceil(std::max<std::uint64_t>(2, 2 * static_cast<std::uint64_t>(k)));
     try {
-        hash.slots.resize(size);
+        hash.slots.assign(size, empty_slot);
     } catch (const std::bad_alloc&) {
         return out_of_memory(hash, k);
     }
