@@ -31,7 +31,10 @@ Then, each in a table of its own:
   entries) beside the capacity file: time and peak memory;
 - the fixed path, the root call and lpstage --mps, beside both of the
   baseline commit's command on the main table's files;
-- lpstage --mps --names beside lpstage --mps at capacity.
+- lpstage --mps --names beside lpstage --mps at capacity;
+- row names crafted to collide under a fixed hash beside random ones
+  (bench/hostile_names.py), at capacity and at 320,000 rows;
+- the name index alone (BUILD/bench_name_index): SORT and SEARCH times.
 """
 import argparse
 import gzip
@@ -337,6 +340,37 @@ def names_table(build, rounds):
             f"| {peak['plain']:.0f} MiB | {peak['names']:.0f} MiB |"]
 
 
+def hostile_table(build, rounds):
+    """Row names crafted to collide under a fixed multiplicative hash beside
+    random 8-byte names (bench/hostile_names.py): at capacity through the
+    root call, at 320,000 rows through lpstage --mps."""
+    def made(name, options):
+        return root_with(build, name, lambda mps: subprocess.run(
+            [sys.executable, HERE / "hostile_names.py", *options, mps], check=True))
+    lines = ["| row names | MB | random names | crafted names | ratio | peak random | peak crafted |",
+             "|---|---:|---:|---:|---:|---:|---:|"]
+    for label, options, timer in (("capacity, root call", ["--capacity"], job),
+                                  ("320,000 rows, --mps", ["--rows", "320000"], extended)):
+        roots = {kind: made(f"hostile-{options[-1].strip('-')}-{kind}", ["--names", kind, *options])
+                 for kind in ("random", "crafted")}
+        med, peak = alternating(rounds, {kind: timer(build, root) for kind, root in roots.items()})
+        lines.append(f"| {label} | {mb(roots['random']):.1f} | {med['random']:.3f} s | {med['crafted']:.3f} s "
+                     f"| {med['crafted'] / med['random']:.2f} | {peak['random']:.0f} MiB | {peak['crafted']:.0f} MiB |")
+    return lines
+
+
+def index_table(build):
+    """The name index alone (bench/name_index.cpp): building it and one
+    lookup of a present name, for random, short blank-padded and crafted
+    names."""
+    out = subprocess.run([build / "bench_name_index"], check=True, capture_output=True, text=True).stdout
+    lines = ["| name index | names | SORT | SEARCH | longest probe |", "|---|---:|---:|---:|---:|"]
+    for line in out.splitlines():
+        kind, count, _, _, sort, _, _, search, *_, longest, _, _ = line.replace(",", "").split()
+        lines.append(f"| {kind} | {int(count):,} | {sort} ms | {search} ns | {longest} |")
+    return lines
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
@@ -344,7 +378,7 @@ def main():
     p.add_argument("--readme", type=pathlib.Path)
     p.add_argument("--baseline", default=BASELINE)
     p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
-                   "main start gzipped repeated octave free tenfold fixed names")
+                   "main start gzipped repeated octave free tenfold fixed names hostile index")
     a = p.parse_args()
     if a.only and a.readme:
         sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
@@ -356,7 +390,8 @@ def main():
               "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
               "tenfold": lambda: tenfold_table(build, a.rounds),
               "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),
-              "names": lambda: names_table(build, a.rounds)}
+              "names": lambda: names_table(build, a.rounds),
+              "hostile": lambda: hostile_table(build, a.rounds), "index": lambda: index_table(build)}
     wanted = a.only or list(tables)
     if set(wanted) - set(tables):
         sys.exit(f"run.py: no table {' '.join(sorted(set(wanted) - set(tables)))}")

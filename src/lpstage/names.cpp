@@ -92,8 +92,7 @@ std::uint64_t mix(Name key, std::uint64_t seed) {
     x *= 0xd6e8feb86659fd93ull;
     x ^= x >> 32;
     x *= 0xd6e8feb86659fd93ull;
-    x ^= x >> 32;
-    return x;
+    return x;  // a last xorshift would change only the low bits
 }
 
 std::uint64_t draw_seed() {
@@ -119,9 +118,8 @@ constexpr NameSlot empty_slot{blank_name, 0, 0};
 enum class Insert { added, present, too_far };
 
 Insert insert(NameHash& hash, Name key, std::int32_t slot, std::int64_t limit) {
-    const std::uint64_t mask = hash.slots.size() - 1;
     std::uint64_t at = mix(key, hash.seed) >> hash.shift;
-    for (std::int64_t probe = 0; probe <= limit; ++probe, at = (at + 1) & mask) {
+    for (std::int64_t probe = 0; probe <= limit; ++probe, at = (at + 1) & hash.mask) {
         NameSlot& s = hash.slots[at];
         if (s.slot == 0) {
             s = {key, slot, 0};
@@ -214,17 +212,11 @@ void leave_unused(NameHash& hash) {
     hash.sorted = true;
 }
 
-const NameHash* hash_of(const NameIndexes& indexes, const Name* names, const std::int32_t* index) {
-    for (const NameHash& h : indexes.hashes)
-        if (h.index == index && h.names == names) return &h;
-    return nullptr;
-}
-
 std::int32_t probe(const NameHash& hash, Name key) {
-    const std::uint64_t mask = hash.slots.size() - 1;
+    const NameSlot* slots = hash.slots.data();
     std::uint64_t at = mix(key, hash.seed) >> hash.shift;
-    for (std::int64_t step = 0; step <= hash.longest; ++step, at = (at + 1) & mask) {
-        const NameSlot& s = hash.slots[at];
+    for (std::int64_t step = 0; step <= hash.longest; ++step, at = (at + 1) & hash.mask) {
+        const NameSlot& s = slots[at];
         if (s.key == key) return s.slot;  // an empty slot's key is blank, never looked up
         if (s.slot == 0) return 0;
     }
@@ -236,12 +228,24 @@ std::int32_t probe(const NameHash& hash, Name key) {
 // slot when its rank lies in lo..hi. No reading searches part of an index;
 // this costs a pass over the names.
 template <class Less>
-std::int32_t search_part(const NameHash& hash, Name key, std::int64_t lo, std::int64_t hi, Less less) {
+std::int32_t search_part_by(const NameHash& hash, Name key, std::int64_t lo, std::int64_t hi, Less less) {
     const std::int32_t slot = probe(hash, key);
     if (slot == 0) return 0;
     std::int64_t rank = 1;
     for (std::int64_t i = 1; i <= hash.k; ++i) rank += less(hash.names[i], key);
     return lo <= rank && rank <= hi ? slot : 0;
+}
+
+[[gnu::noinline]] std::int32_t search_part(const NameHash& hash, Name key, std::int64_t lo, std::int64_t hi) {
+    return long_names_in_use ? search_part_by(hash, key, lo, hi, TextLess{})
+                             : search_part_by(hash, key, lo, hi, KeyLess{});
+}
+
+// A search without a hash: the binary search through the ascending order.
+[[gnu::noinline]] std::int32_t search_sorted(Name key, const Name* names, const std::int32_t* index,
+                                             std::int64_t lo, std::int64_t hi) {
+    return long_names_in_use ? binary_search(key, names, index, lo, hi, TextLess{})
+                             : binary_search(key, names, index, lo, hi, KeyLess{});
 }
 
 bool out_of_memory(NameHash& hash, std::int64_t k) {
@@ -266,6 +270,7 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
     hash.k = k;
     hash.built = ++indexes.builds;
     hash.shift = 64 - std::countr_zero(size);
+    hash.mask = size - 1;
     const Insert distinct = hash_distinct(hash, k, names, indexes.probe_limit);
     // Distinct names: the hash answers every search of the whole index, and
     // the index is left as it is.
@@ -327,19 +332,14 @@ void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::
             std::int32_t lo, std::int32_t hi, std::int32_t& result) {
     result = 0;
     if (key == blank_name) return;
-    if (const NameHash* hash = hash_of(indexes, names, index)) {
-        if (lo == 1 && hi == hash->k) {
-            result = probe(*hash, key);
-            return;
-        }
-        if (!hash->sorted) {
-            result = long_names_in_use ? search_part(*hash, key, lo, hi, TextLess{})
-                                       : search_part(*hash, key, lo, hi, KeyLess{});
-            return;
-        }
+    for (const NameHash& hash : indexes.hashes) {
+        if (hash.index != index || hash.names != names) continue;
+        if (lo == 1 && hi == hash.k) result = probe(hash, key);
+        else if (!hash.sorted) result = search_part(hash, key, lo, hi);
+        else break;
+        return;
     }
-    result = long_names_in_use ? binary_search(key, names, index, lo, hi, TextLess{})
-                               : binary_search(key, names, index, lo, hi, KeyLess{});
+    result = search_sorted(key, names, index, lo, hi);
 }
 
 }  // namespace lpstage

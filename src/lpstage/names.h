@@ -27,13 +27,14 @@ struct NameHash {
     const Name* names = nullptr;
     std::int32_t* index = nullptr;
     std::int64_t k = -1;
+    std::uint64_t seed = 0;     // the mix's key, drawn at random for each build
+    int shift = 64;             // the bucket is the mixed key's top 64-shift bits
+    std::uint64_t mask = 0;     // slots.size() - 1
+    std::int64_t longest = -1;  // the longest probe of any name: no search goes further
     // False while index[1..k] still holds 1..k: the names are distinct, and
-    // the index is sorted only when a binary search needs it (see retire).
+    // the index is sorted only when a binary search needs it (see forget_name_hashes).
     bool sorted = true;
     std::uint64_t built = 0;      // when; the oldest is replaced first
-    std::uint64_t seed = 0;       // the mix's key, drawn at random for each build
-    int shift = 64;               // the bucket is the mixed key's top 64-shift bits
-    std::int64_t longest = 0;     // the longest probe of any name: no search goes further
     std::vector<NameSlot> slots;  // a power of two, at least twice k
 };
 
@@ -51,13 +52,14 @@ struct NameIndexes {
     std::vector<std::int32_t> merge_buffer;  // the merge sort's buffer
 };
 
-// The name indexes of the reading under way. This one instance is the seam
-// until the reading's state lives in one struct: the callers below reach it
-// here and nowhere else.
-inline NameIndexes& current_indexes() {
-    static NameIndexes indexes;
-    return indexes;
-}
+// The name indexes of the reading under way. SEAM: this one instance stands
+// in until the reading's state lives in one struct, which will own it; the
+// callers (the lookups below, SORT's callers in ROWS and COLUMNS, the table
+// growth and release in the model store) reach it through current_indexes()
+// and nowhere else. Constant-initialized at namespace scope, so reaching it
+// costs no guard.
+inline NameIndexes the_current_indexes;
+inline NameIndexes& current_indexes() { return the_current_indexes; }
 
 // SORT: builds the index of names[1..k] (k at most INT32_MAX - 2) and its
 // hash. When all names differ, index[1..k] is left as 1..k: a whole-range
