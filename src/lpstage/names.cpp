@@ -258,13 +258,13 @@ template <class Less>
 bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::int32_t* index, Less less) {
     NameHash& hash = hash_to_build(indexes, index);
     leave_unused(hash);
-    for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
     const auto size = std::bit_ceil(std::max<std::uint64_t>(2, 2 * static_cast<std::uint64_t>(k)));
     try {
         hash.slots.assign(size, empty_slot);
     } catch (const std::bad_alloc&) {
         return out_of_memory(hash, k);
     }
+    for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
     hash.names = names;
     hash.index = index;
     hash.k = k;

@@ -5,6 +5,9 @@
 // and blank-padded, long, repeated, blank), for whole indexes and parts.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +311,44 @@ TEST(Search, NeverFindsABlankNameOrAnythingInAnEmptyTable) {
     }
     NameIndexes indexes;
     EXPECT_EQ(search(indexes, x, {0}, {0}), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LPSTAGE_NO_ADDRESS_LIMIT 1  // the sanitizer's shadow memory needs the address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LPSTAGE_NO_ADDRESS_LIMIT 1
+#endif
+#endif
+
+TEST(Sort, StopsWithAMessageWhenTheHashFindsNoMemory) {
+#ifdef LPSTAGE_NO_ADDRESS_LIMIT
+    GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+#else
+    // In a child whose address space cannot hold the hash of 2^28 names
+    // (8 GiB): SORT answers false with the message and touches neither
+    // table, so these stand-ins are never read or written.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t{1} << 32;  // 4 GiB
+        ::setrlimit(RLIMIT_AS, &limit);
+        NameIndexes indexes;
+        Name names[2] = {0, 0};
+        std::int32_t index[2] = {0, 0};
+        bool sorted = true;
+        const std::string said = console_of([&] { sorted = lpstage::SORT(indexes, 1 << 28, names, index); });
+        const bool right = !sorted &&
+                           said == " rdmps : out of memory for the name index of 268435456 names " &&
+                           index[1] == 0;
+        ::_exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 }  // namespace
