@@ -1,8 +1,15 @@
 #include "lpstage/names.h"
 
 #include <algorithm>
+#include <bit>
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <new>
+#include <random>
+
+#include "lpstage/console.h"
+#include "lpstage/long_names.h"
 
 namespace lpstage {
 
@@ -18,14 +25,20 @@ struct TextLess {
     bool operator()(Name a, Name b) const { return name_less(pool, a, b); }
 };
 
-// Stable merge sort of slots a[0..len) by their names.
+bool long_names_in_use(const NameIndexes& indexes) {
+    return indexes.long_names && indexes.long_names->in_use;
+}
+
+// Stable merge sort of slots a[0..len) by their names, merging through
+// buffer (room for len slots). The counters are 64-bit: a width of 2^30
+// doubles past int32 for a table of more than 2^30 names.
 template <class Less>
-void stable_sort_slots(std::int32_t* a, std::int32_t len, const Name* names, Less less,
-                       std::int32_t* buffer) {
+void stable_sort_slots(std::int32_t* a, std::int64_t len, std::int32_t* buffer, const Name* names,
+                       Less less) {
     for (std::int64_t width = 1; width < len; width *= 2) {
         for (std::int64_t left = 0; left < len - width; left += 2 * width) {
             const std::int64_t mid = left + width;
-            const std::int64_t right = std::min<std::int64_t>(left + 2 * width, len);
+            const std::int64_t right = std::min(left + 2 * width, len);
             std::int64_t i = left, j = mid, out = 0;
             while (i < mid && j < right) buffer[out++] = less(names[a[j]], names[a[i]]) ? a[j++] : a[i++];
             while (i < mid) buffer[out++] = a[i++];
@@ -39,25 +52,28 @@ void stable_sort_slots(std::int32_t* a, std::int32_t len, const Name* names, Les
 // only strictly greater names, those passes bubble-sort every chain i, i+gap,
 // i+2*gap, ... stably, so each gap is done by a stable sort of each chain.
 template <class Less>
-void diminishing_gap_sort(NameIndexes& x, std::int32_t k, const Name* names, std::int32_t* index, Less less) {
-    std::int32_t* chain = x.chain.data();
-    for (std::int32_t gap = k / 2; gap > 0; gap /= 2) {
-        for (std::int32_t first = 1; first <= gap; ++first) {
-            std::int32_t len = 0;
-            for (std::int32_t i = first; i <= k; i += gap) chain[len++] = index[i];
-            stable_sort_slots(chain, len, names, less, x.merge_buffer.data());
+void diminishing_gap_sort(NameIndexes& indexes, std::int64_t k, const Name* names, std::int32_t* index,
+                          Less less) {
+    std::int32_t* chain = indexes.chain.data();
+    std::int32_t* buffer = indexes.merge_buffer.data();
+    for (std::int64_t gap = k / 2; gap > 0; gap /= 2) {
+        for (std::int64_t first = 1; first <= gap; ++first) {
+            std::int64_t len = 0;
+            for (std::int64_t i = first; i <= k; i += gap) chain[len++] = index[i];
+            stable_sort_slots(chain, len, buffer, names, less);
             len = 0;
-            for (std::int32_t i = first; i <= k; i += gap) index[i] = chain[len++];
+            for (std::int64_t i = first; i <= k; i += gap) index[i] = chain[len++];
         }
     }
 }
 
-// Binary search through index[lo..hi], as SEARCH answers without a hash.
+// Binary search through index[lo..hi] of the ascending order. The middle is
+// (lo+hi)/2, taken without forming lo+hi, which passes int32 past 2^30.
 template <class Less>
-std::int32_t binary_search(Name key, const Name* names, const std::int32_t* index, std::int32_t lo,
-                           std::int32_t hi, Less less) {
+std::int32_t binary_search(Name key, const Name* names, const std::int32_t* index, std::int64_t lo,
+                           std::int64_t hi, Less less) {
     while (lo < hi) {
-        const std::int32_t mid = static_cast<std::int32_t>((std::int64_t{lo} + hi) / 2);
+        const std::int64_t mid = lo + (hi - lo) / 2;
         const Name name = names[index[mid]];
         if (less(key, name)) {
             hi = std::min(hi - 1, mid);
@@ -71,118 +87,270 @@ std::int32_t binary_search(Name key, const Name* names, const std::int32_t* inde
     return names[index[lo]] == key ? index[lo] : 0;
 }
 
-// Every index SORT builds gets a hash of its names, which answers a whole-
-// range SEARCH in constant time with exactly the binary search's answer: the
-// only slot of a name that occurs once, and for a repeated name the slot the
-// binary search reaches, worked out once when the hash is built. A reading
-// sorts three indexes (rows, slack and structural columns); sorting an index
-// again replaces its hash.
-std::uint32_t bucket(Name key, std::uint32_t mask) {
-    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+// The hash. A name's bucket comes from its key mixed with a seed drawn for
+// each build: no set of names, however chosen, lands in one bucket unless
+// the seed is known; and all eight bytes of a key reach the bucket's bits,
+// so short blank-padded names spread as well as any.
+std::uint64_t mix(Name key, std::uint64_t seed) {
+    std::uint64_t x = key ^ seed;
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ull;
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ull;
+    return x;  // a last xorshift would change only the low bits
 }
 
-void insert(NameHash& hash, Name key, std::int32_t slot) {
-    std::uint32_t at = bucket(key, hash.mask);
-    while (hash.slots[at] != 0) at = (at + 1) & hash.mask;
-    hash.keys[at] = key;
-    hash.slots[at] = slot;
+std::uint64_t draw_seed() {
+    std::uint64_t seed = 0;
+    try {
+        std::random_device device;
+        seed = std::uint64_t{device()} << 32 | device();
+    } catch (const std::exception&) {
+        // No entropy source: the clock and the address space's layout.
+    }
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed ^ mix(now, reinterpret_cast<std::uintptr_t>(&seed));
 }
 
-template <class Less>
-void build_hash(NameIndexes& x, std::int32_t k, const Name* names, const std::int32_t* index, Less less) {
-    NameHash* hash = &x.hashes[0];
-    for (NameHash& h : x.hashes) {
-        if (h.index == index) {  // this index changed: its old hash is void
-            hash = &h;
-            break;
+// A hash whose names a seed does not place within the probe limit is built
+// again with another seed, a few times; then the index is searched by binary
+// search. With at most half the slots in use a random seed places a name as
+// far as the default limit once in far more builds than there will ever be.
+constexpr int builds_tried = 3;
+
+constexpr NameSlot empty_slot{blank_name, 0, 0};
+
+enum class Insert { added, present, too_far };
+
+Insert insert(NameHash& hash, Name key, std::int32_t slot, std::int64_t limit) {
+    std::uint64_t at = mix(key, hash.seed) >> hash.shift;
+    for (std::int64_t probe = 0; probe <= limit; ++probe, at = (at + 1) & hash.mask) {
+        NameSlot& s = hash.slots[at];
+        if (s.slot == 0) {
+            s = {key, slot, 0};
+            hash.longest = std::max(hash.longest, probe);
+            return Insert::added;
         }
+        if (s.key == key) return Insert::present;
+    }
+    return Insert::too_far;
+}
+
+// Ready for a build: every slot empty, a new seed.
+void empty_hash(NameHash& hash, int build) {
+    if (build > 0) std::fill(hash.slots.begin(), hash.slots.end(), empty_slot);
+    hash.seed = draw_seed();
+    hash.longest = -1;
+}
+
+// The hash of an unsorted index over distinct names: each name for its own
+// slot. Answers present at the first repeated name (a blank one included).
+Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
+    Insert outcome = Insert::too_far;
+    for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
+        empty_hash(hash, build);
+        outcome = Insert::added;
+        bool blank_met = false;
+        for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
+            if (names[i] != blank_name) {
+                outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
+            } else {
+                if (blank_met) outcome = Insert::present;
+                blank_met = true;
+            }
+        }
+    }
+    return outcome;
+}
+
+// The hash of a sorted index: each name once, for the slot the binary search
+// reaches, worked out here for a repeated name. Blank names stay out.
+template <class Less>
+bool hash_sorted(NameHash& hash, std::int64_t k, const Name* names, const std::int32_t* index,
+                 std::int64_t limit, Less less) {
+    for (int build = 0; build < builds_tried; ++build) {
+        empty_hash(hash, build + 1);  // the distinct names' builds went first
+        bool placed = true;
+        for (std::int64_t i = 1; i <= k && placed; ++i) {
+            const Name key = names[index[i]];
+            if (key == blank_name || (i > 1 && names[index[i - 1]] == key)) continue;
+            const bool repeated = i < k && names[index[i + 1]] == key;
+            const std::int32_t slot = repeated ? binary_search(key, names, index, 1, k, less) : index[i];
+            placed = insert(hash, key, slot, limit) == Insert::added;
+        }
+        if (placed) return true;
+    }
+    return false;
+}
+
+// Puts an index SORT left unsorted in ascending order, so that a binary
+// search through it answers. The names are distinct: any sort finds the one
+// ascending order, and this one needs no memory.
+void sort_unsorted(const NameIndexes& indexes, NameHash& hash) {
+    if (hash.sorted || !hash.index) return;
+    const Name* names = hash.names;
+    if (long_names_in_use(indexes))
+        std::sort(hash.index + 1, hash.index + hash.k + 1, [names, &indexes](std::int32_t a, std::int32_t b) {
+            return name_less(*indexes.long_names, names[a], names[b]);
+        });
+    else
+        std::sort(hash.index + 1, hash.index + hash.k + 1,
+                  [names](std::int32_t a, std::int32_t b) { return names[a] < names[b]; });
+    hash.sorted = true;
+}
+
+// The hash an index gets: the one it had, else the oldest, whose own index
+// is sorted first since it is searched by binary search from now on.
+NameHash& hash_to_build(NameIndexes& indexes, const std::int32_t* index) {
+    NameHash* hash = &indexes.hashes[0];
+    for (NameHash& h : indexes.hashes) {
+        if (h.index == index) return h;
         if (h.built < hash->built) hash = &h;
     }
-    std::uint32_t size = 2;
-    while (size < 2u * static_cast<std::uint32_t>(k)) size *= 2;
-    hash->keys.resize(size);
-    hash->slots.assign(size, 0);
-    hash->names = names;
-    hash->index = index;
-    hash->k = k;
-    hash->mask = size - 1;
-    hash->built = ++x.hashes_built;
-    for (std::int32_t i = 1; i <= k; ++i) {
-        const Name key = names[index[i]];
-        if (key == blank_name || (i > 1 && names[index[i - 1]] == key)) continue;
-        const bool repeated = i < k && names[index[i + 1]] == key;
-        insert(*hash, key, repeated ? binary_search(key, names, index, 1, k, less) : index[i]);
-    }
+    sort_unsorted(indexes, *hash);
+    return *hash;
 }
 
-const NameHash* hash_for(const NameIndexes& x, const Name* names, const std::int32_t* index, std::int32_t lo,
-                         std::int32_t hi) {
-    if (lo != 1) return nullptr;
-    for (const NameHash& h : x.hashes)
-        if (h.index == index && h.names == names && h.k == hi) return &h;
-    return nullptr;
+void leave_unused(NameHash& hash) {
+    hash.names = nullptr;
+    hash.index = nullptr;
+    hash.k = -1;
+    hash.sorted = true;
+}
+
+std::int32_t probe(const NameHash& hash, Name key) {
+    const NameSlot* slots = hash.slots.data();
+    std::uint64_t at = mix(key, hash.seed) >> hash.shift;
+    for (std::int64_t step = 0; step <= hash.longest; ++step, at = (at + 1) & hash.mask) {
+        const NameSlot& s = slots[at];
+        if (s.key == key) return s.slot;  // an empty slot's key is blank, never looked up
+        if (s.slot == 0) return 0;
+    }
+    return 0;
+}
+
+// A search of part of an index left unsorted: the slot the binary search
+// through positions lo..hi of the ascending order finds, that is the name's
+// slot when its rank lies in lo..hi. No reading searches part of an index;
+// this costs a pass over the names.
+template <class Less>
+std::int32_t search_part_by(const NameHash& hash, Name key, std::int64_t lo, std::int64_t hi, Less less) {
+    const std::int32_t slot = probe(hash, key);
+    if (slot == 0) return 0;
+    std::int64_t rank = 1;
+    for (std::int64_t i = 1; i <= hash.k; ++i) rank += less(hash.names[i], key);
+    return lo <= rank && rank <= hi ? slot : 0;
+}
+
+[[gnu::noinline]] std::int32_t search_part(const NameIndexes& indexes, const NameHash& hash, Name key,
+                                           std::int64_t lo, std::int64_t hi) {
+    return long_names_in_use(indexes) ? search_part_by(hash, key, lo, hi, TextLess{*indexes.long_names})
+                                      : search_part_by(hash, key, lo, hi, KeyLess{});
+}
+
+// A search without a hash: the binary search through the ascending order.
+[[gnu::noinline]] std::int32_t search_sorted(const NameIndexes& indexes, Name key, const Name* names,
+                                             const std::int32_t* index, std::int64_t lo, std::int64_t hi) {
+    return long_names_in_use(indexes)
+               ? binary_search(key, names, index, lo, hi, TextLess{*indexes.long_names})
+               : binary_search(key, names, index, lo, hi, KeyLess{});
+}
+
+bool out_of_memory(NameHash& hash) {
+    leave_unused(hash);
+    return false;
 }
 
 template <class Less>
-std::int32_t sort_names(NameIndexes& x, std::int32_t k, const Name* names, std::int32_t* index, Less less) {
-    x.chain.resize(static_cast<std::size_t>(k) + 1);
-    x.merge_buffer.resize(static_cast<std::size_t>(k) + 1);
-    for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
-    // When all names differ, only one order is ascending: any sort finds it.
-    stable_sort_slots(index + 1, k, names, less, x.merge_buffer.data());
-    bool repeats = false;
-    for (std::int32_t i = 1; i < k && !repeats; ++i) repeats = names[index[i]] == names[index[i + 1]];
-    std::int32_t duplicates = 0;
-    if (repeats) {
-        // Equal names: their order is the one the exchange sort leaves.
-        for (std::int32_t i = 1; i <= k; ++i) index[i] = i;
-        diminishing_gap_sort(x, k, names, index, less);
-        for (std::int32_t i = 1; i < k; ++i)
-            if (names[index[i]] == names[index[i + 1]]) ++duplicates;
+bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::int32_t* index, Less less,
+                std::int32_t& count) {
+    count = 0;
+    NameHash& hash = hash_to_build(indexes, index);
+    leave_unused(hash);
+    const auto size = std::bit_ceil(std::max<std::uint64_t>(2, 2 * static_cast<std::uint64_t>(k)));
+    try {
+        hash.slots.assign(size, empty_slot);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(hash);
     }
-    build_hash(x, k, names, index, less);
-    return duplicates;
+    for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
+    hash.names = names;
+    hash.index = index;
+    hash.k = k;
+    hash.built = ++indexes.builds;
+    hash.shift = 64 - std::countr_zero(size);
+    hash.mask = size - 1;
+    const Insert distinct = hash_distinct(hash, k, names, indexes.probe_limit);
+    // Distinct names: the hash answers every search of the whole index, and
+    // the index is left as it is.
+    if (distinct == Insert::added) {
+        hash.sorted = false;
+        return true;
+    }
+    try {
+        indexes.chain.resize(static_cast<std::size_t>(k) + 1);
+        indexes.merge_buffer.resize(static_cast<std::size_t>(k) + 1);
+    } catch (const std::bad_alloc&) {
+        return out_of_memory(hash);
+    }
+    bool duplicates = distinct == Insert::present;
+    if (!duplicates) {
+        // No seed spread the names within the probe limit: the ascending
+        // order, which is the only one if the names are distinct.
+        stable_sort_slots(index + 1, k, indexes.merge_buffer.data(), names, less);
+        for (std::int64_t i = 1; i < k && !duplicates; ++i)
+            duplicates = names[index[i]] == names[index[i + 1]];
+        if (duplicates)
+            for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
+    }
+    if (duplicates) {
+        // Equal names: their order is the one the exchange sort leaves.
+        diminishing_gap_sort(indexes, k, names, index, less);
+        for (std::int64_t i = 1; i < k; ++i)
+            if (names[index[i]] == names[index[i + 1]]) ++count;
+    }
+    hash.sorted = true;
+    if (distinct == Insert::too_far || !hash_sorted(hash, k, names, index, indexes.probe_limit, less))
+        leave_unused(hash);
+    return true;
 }
 
 }  // namespace
 
-void forget_name_hashes(NameIndexes& x, const Name* first, const Name* last) {
+void forget_name_hashes(NameIndexes& indexes, const Name* first, const Name* last) {
     const std::less<const Name*> before;
-    for (NameHash& h : x.hashes) {
-        if (before(h.names, first) || before(last, h.names)) continue;
-        h.names = nullptr;
-        h.index = nullptr;
-        h.k = -1;
+    for (NameHash& h : indexes.hashes) {
+        if (first && (!h.names || before(h.names, first) || before(last, h.names))) continue;
+        if (first) sort_unsorted(indexes, h);
+        leave_unused(h);
+        // All forgotten: the reading is over, and the memory goes back too.
+        if (!first) std::vector<NameSlot>().swap(h.slots);
+    }
+    if (!first) {
+        std::vector<std::int32_t>().swap(indexes.chain);
+        std::vector<std::int32_t>().swap(indexes.merge_buffer);
     }
 }
 
-bool SORT(NameIndexes& x, const LongNames& pool, std::int32_t k, const Name* names, std::int32_t* index,
+bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t* index,
           std::int32_t& duplicates) {
-    try {
-        duplicates = pool.in_use ? sort_names(x, k, names, index, TextLess{pool})
-                                 : sort_names(x, k, names, index, KeyLess{});
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    if (long_names_in_use(indexes))
+        return sort_names(indexes, k, names, index, TextLess{*indexes.long_names}, duplicates);
+    return sort_names(indexes, k, names, index, KeyLess{}, duplicates);
 }
 
-void SEARCH(const NameIndexes& x, const LongNames& pool, Name key, const Name* names,
-            const std::int32_t* index, std::int32_t lo, std::int32_t hi, std::int32_t& result) {
+void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,
+            std::int32_t lo, std::int32_t hi, std::int32_t& result) {
     result = 0;
     if (key == blank_name) return;
-    const NameHash* hash = hash_for(x, names, index, lo, hi);
-    if (!hash) {
-        result = pool.in_use ? binary_search(key, names, index, lo, hi, TextLess{pool})
-                             : binary_search(key, names, index, lo, hi, KeyLess{});
+    for (const NameHash& hash : indexes.hashes) {
+        if (hash.index != index || hash.names != names) continue;
+        if (lo == 1 && hi == hash.k) result = probe(hash, key);
+        else if (!hash.sorted) result = search_part(indexes, hash, key, lo, hi);
+        else break;
         return;
     }
-    for (std::uint32_t at = bucket(key, hash->mask); hash->slots[at] != 0; at = (at + 1) & hash->mask) {
-        if (hash->keys[at] == key) {
-            result = hash->slots[at];
-            return;
-        }
-    }
+    result = search_sorted(indexes, key, names, index, lo, hi);
 }
 
 }  // namespace lpstage

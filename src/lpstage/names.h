@@ -1,52 +1,82 @@
-// The name index: SORT orders the slots of a name table, SEARCH finds a name
-// through that order. Tables and indexes are 1-based; a stretch of a larger
-// table is handed over as a table of its own (pointer moved by the offset).
+// The name index: SORT builds the index of a name table, SEARCH finds a name
+// through it. Tables and indexes are 1-based; a stretch of a larger table is
+// handed over as a table of its own (pointer moved by the offset).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "lpstage/long_names.h"
-#include "lpstage/model.h"
+#include "lpstage/name.h"
 
 namespace lpstage {
 
-// A hash over the names of one index, which answers a whole-range SEARCH in
-// constant time with exactly the binary search's answer.
-struct NameHash {
-    const Name* names = nullptr;          // the table it was built over
-    const std::int32_t* index = nullptr;  // the index it answers for
-    std::int32_t k = -1;                  // the index's length
-    std::uint32_t mask = 0;               // slots - 1
-    std::uint64_t built = 0;              // when; the oldest is replaced first
-    std::vector<Name> keys;
-    std::vector<std::int32_t> slots;  // 0: empty
+// One slot of a hash: a name's key and the slot of the table it answers,
+// side by side so that a search reads one cache line. Slot 0: empty (its key
+// is then blank_name, which is never looked up).
+struct alignas(16) NameSlot {
+    Name key;
+    std::int32_t slot;
+    std::int32_t unused;
 };
 
-// The name indexes of one reading: the hashes of the last three indexes
-// sorted (rows, slack and structural columns) and the sorts' work space.
+// The hash of one index: open addressing, linear probing, a bucket from the
+// top bits of the key mixed with a seed drawn when the hash is built.
+struct NameHash {
+    // What it answers for: the table, its index and their size; nullptr when
+    // it answers for nothing.
+    const Name* names = nullptr;
+    std::int32_t* index = nullptr;
+    std::int64_t k = -1;
+    std::uint64_t seed = 0;     // the mix's key, drawn at random for each build
+    int shift = 64;             // the bucket is the mixed key's top 64-shift bits
+    std::uint64_t mask = 0;     // slots.size() - 1
+    std::int64_t longest = -1;  // the longest probe of any name: no search goes further
+    // False while index[1..k] still holds 1..k: the names are distinct, and
+    // the index is sorted only when a binary search needs it (see forget_name_hashes).
+    bool sorted = true;
+    std::uint64_t built = 0;      // when; the oldest is replaced first
+    std::vector<NameSlot> slots;  // a power of two, at least twice k
+};
+
+// The name indexes of one reading and the work space of their sorts. A
+// reading builds three: rows, slack columns and structural columns; a fourth
+// SORT replaces the oldest hash.
 struct NameIndexes {
     NameHash hashes[3];
-    std::uint64_t hashes_built = 0;
-    std::vector<std::int32_t> chain, merge_buffer;
+    std::uint64_t builds = 0;  // SORTs so far, for NameHash::built
+    // The furthest a name may lie from its bucket, so the most slots a search
+    // probes; past it the hash is drawn again, and at last left out (a tests'
+    // knob: the default is never reached by chance).
+    std::int64_t probe_limit = 256;
+    const LongNames* long_names = nullptr;   // the pool that orders long names; none: short names only
+    std::vector<std::int32_t> chain;         // one chain of the diminishing-gap sort
+    std::vector<std::int32_t> merge_buffer;  // the merge sort's buffer
 };
 
-// SORT: builds a name index. Fills index[1..k] with the slots of names[1..k]
-// in ascending name order, as the diminishing-gap exchange sort orders them,
-// and answers how many pairs of equal neighbours it has: the caller prints
-// " sort : duplicate entry " once for each. False when memory runs out.
-bool SORT(NameIndexes& indexes, const LongNames& long_names, std::int32_t k, const Name* names,
-          std::int32_t* index, std::int32_t& duplicates);
+// SORT: builds the index of names[1..k] (k at most INT32_MAX - 2) and its
+// hash. When all names differ, index[1..k] is left as 1..k: a whole-range
+// SEARCH goes through the hash, and the index is put in ascending order only
+// when a search must binary-search it (its hash forgotten or replaced). When a
+// name repeats, index[1..k] holds the slots in ascending name order as the
+// diminishing-gap exchange sort orders them, and `duplicates` counts the pairs
+// of equal neighbours (the caller prints " sort : duplicate entry " for
+// each). False when the memory of the hash or the sort runs out.
+bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t* index,
+          std::int32_t& duplicates);
 
-// SEARCH: finds a name through its index. Binary search of key through
-// index[lo..hi]: result is the slot of a name equal to key, or 0. A blank key
-// is never found.
-void SEARCH(const NameIndexes& indexes, const LongNames& long_names, Name key, const Name* names,
-            const std::int32_t* index, std::int32_t lo, std::int32_t hi, std::int32_t& result);
+// SEARCH: finds a name through its index: result is the slot that the binary
+// search of key through index[lo..hi] of the ascending order answers (for a
+// repeated name, the one it reaches first), or 0. A blank key is never found.
+// A search of a whole index SORT built goes through its hash.
+void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,
+            std::int32_t lo, std::int32_t hi, std::int32_t& result);
 
 // Drops the hashes of the name indexes over names[first..last]: their table
-// is about to move. A search through such an index still answers, by binary
-// search.
-void forget_name_hashes(NameIndexes& indexes, const Name* first, const Name* last);
+// is about to move. Their indexes are sorted first where SORT left them
+// unsorted, so that a search through them still answers, by binary search.
+// With nullptr, all of them, their indexes left as they are, and the memory
+// of the hashes and the sorts given back: the reading is over.
+void forget_name_hashes(NameIndexes& indexes, const Name* first = nullptr, const Name* last = nullptr);
 
 }  // namespace lpstage

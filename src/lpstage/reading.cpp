@@ -29,8 +29,9 @@ bool make_room(Reading& r, Table table, std::int64_t slot) {
 
 bool sort_names(Reading& r, std::int32_t k, const Name* names, std::int32_t* index) {
     std::int32_t duplicates = 0;
-    if (!SORT(r.indexes, r.lp->long_names, k, names, index, duplicates)) {
-        sayf(r.console, " rdmps : out of memory for the index of %d names ", k);
+    r.indexes.long_names = &r.lp->long_names;
+    if (!SORT(r.indexes, k, names, index, duplicates)) {
+        sayf(r.console, " rdmps : out of memory for the name index of %d names ", k);
         return false;
     }
     for (std::int32_t i = 0; i < duplicates; ++i) say(r.console, " sort : duplicate entry ");

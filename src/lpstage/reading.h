@@ -67,14 +67,14 @@ inline Outcome full(const Reading& r, Outcome capacity) { return r.lp->growing ?
 // A stored row by name: its row number.
 inline std::int32_t find_row(const Reading& r, Name name) {
     std::int32_t row = 0;
-    SEARCH(r.indexes, r.lp->long_names, name, r.lp->rowname, r.lp->rowperm, 1, r.lp->m, row);
+    SEARCH(r.indexes, name, r.lp->rowname, r.lp->rowperm, 1, r.lp->m, row);
     return row;
 }
 
 // The slack column of a G or L row, by the row's name: its column number.
 inline std::int32_t find_slack_column(const Reading& r, Name name) {
     std::int32_t column = 0;
-    SEARCH(r.indexes, r.lp->long_names, name, r.lp->colname, r.lp->colperm, 1, r.lp->nslack, column);
+    SEARCH(r.indexes, name, r.lp->colname, r.lp->colperm, 1, r.lp->nslack, column);
     return column;
 }
 
@@ -83,8 +83,7 @@ inline std::int32_t find_slack_column(const Reading& r, Name name) {
 inline std::int32_t find_structural_column(const Reading& r, Name name) {
     const LpModel& lp = *r.lp;
     std::int32_t relative = 0;
-    SEARCH(r.indexes, lp.long_names, name, lp.colname + lp.nslack, lp.colperm + lp.nslack, 1,
-           lp.n - lp.nslack, relative);
+    SEARCH(r.indexes, name, lp.colname + lp.nslack, lp.colperm + lp.nslack, 1, lp.n - lp.nslack, relative);
     return relative == 0 ? 0 : relative + lp.nslack;
 }
 

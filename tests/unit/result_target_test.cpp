@@ -180,9 +180,15 @@ TEST(ResultTarget, WhatIsPutThereAfterTheLastCheckIsJudgedAfterTheExchange) {
                                                   ": " + c.refusal + " STATUS NONZERO"))
                 << c.what << ": " << call.trail;
             EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size > 0 && read_file(dir.output()) != good) << c.what;
-            if (std::string(c.what) == "a FIFO") EXPECT_TRUE(S_ISFIFO(st.st_mode));
-            if (std::string(c.what) == "a folder") EXPECT_TRUE(S_ISDIR(st.st_mode));
-            if (std::string(c.what) == "a device") EXPECT_TRUE(S_ISCHR(st.st_mode));
+            if (std::string(c.what) == "a FIFO") {
+                EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            }
+            if (std::string(c.what) == "a folder") {
+                EXPECT_TRUE(S_ISDIR(st.st_mode));
+            }
+            if (std::string(c.what) == "a device") {
+                EXPECT_TRUE(S_ISCHR(st.st_mode));
+            }
         }
         EXPECT_EQ(read_file(dir.input()), good) << c.what;
         EXPECT_EQ(entries(dir.root + "/tmp"), 2u) << c.what << ": nothing left beside the result";
