@@ -33,6 +33,11 @@ struct Reading {
     Format form = Format::fixed;  // fixed: the root call; automatic: fixed until a free-format record
     bool free_found = false;      // a data record had text between the fixed fields
     bool tab_found = false;       // a line of the file began with a TAB
+    Bounds bounds = Bounds::ignore;  // the root call always ignores MI, PL, BV, LI, UI and SC
+
+    // BOUNDS: the records of each type that bounds standard applies and
+    // this reading ignored, in the order of bound_kinds (bounds.cpp).
+    std::int64_t bounds_ignored[6] = {};
 
     // ROWS and OBJSENSE.
     bool objfound = false;  // ROWS has chosen the objective row

@@ -31,6 +31,7 @@ namespace {
 const char usage[] =
     "usage: lpstage ROOT\n"
     "       lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]\n"
+    "                     [--bounds ignore|standard]\n"
     "       lpstage --help | --version\n"
     "The first form reads the linear program ROOT/tmp/in.mps (fixed-column MPS,\n"
     "plain or compressed with gzip or bzip2, found by its first bytes), brings\n"
@@ -42,8 +43,10 @@ const char usage[] =
     "(names up to 255 characters) and models of any size. --format auto (the\n"
     "default) reads fixed format and starts over as free format when a data line\n"
     "has text between the fixed fields; fixed or free force one. --names adds\n"
-    "the variables rownames, colnames, objname, objsense, colkind, colorigin and\n"
-    "intcols. MAT is replaced only by a complete file; after a stopped reading it\n"
+    "the variables rownames, colnames, objname, objsense, objconstant, colkind,\n"
+    "colorigin, colshift, intcols and sccols. --bounds standard applies the bound\n"
+    "types MI, PL, BV, LI, UI and SC, which the default ignore ignores.\n"
+    "MAT is replaced only by a complete file; after a stopped reading it\n"
     "stays as it was.\n"
     "Exit status: 0 written, 1 reading stopped (or FILE unreadable, or MAT not\n"
     "written), 2 wrong call.\n";
@@ -104,6 +107,7 @@ struct FileCall {
     const char* mps = nullptr;
     const char* mat = nullptr;
     const char* format = nullptr;
+    const char* bounds = nullptr;
     bool names = false;
 };
 
@@ -119,6 +123,7 @@ bool parse(int argc, char** argv, FileCall& call) {
         const char** slot = option == "--mps"      ? &call.mps
                             : option == "--out"    ? &call.mat
                             : option == "--format" ? &call.format
+                            : option == "--bounds" ? &call.bounds
                                                    : nullptr;
         if (!slot || *slot || i + 1 >= argc || !*argv[i + 1]) return false;
         *slot = argv[++i];
@@ -131,6 +136,14 @@ bool format_of(const char* word, lpstage::Format& format) {
     if (w == "auto") format = lpstage::Format::automatic;
     else if (w == "fixed") format = lpstage::Format::fixed;
     else if (w == "free") format = lpstage::Format::free;
+    else return false;
+    return true;
+}
+
+bool bounds_of(const char* word, lpstage::Bounds& bounds) {
+    const std::string w = word ? word : "ignore";
+    if (w == "ignore") bounds = lpstage::Bounds::ignore;
+    else if (w == "standard") bounds = lpstage::Bounds::standard;
     else return false;
     return true;
 }
@@ -180,10 +193,13 @@ int main(int argc, char** argv) {
     // checks answer.
     const bool file_form =
         argc >= 3 && (std::strcmp(argv[1], "--mps") == 0 || std::strcmp(argv[1], "--out") == 0 ||
-                      std::strcmp(argv[1], "--format") == 0 || std::strcmp(argv[1], "--names") == 0);
+                      std::strcmp(argv[1], "--format") == 0 || std::strcmp(argv[1], "--names") == 0 ||
+                      std::strcmp(argv[1], "--bounds") == 0);
     if (!file_form) return stage_root(std::vector<const char*>(argv + 1, argv + argc));
     FileCall call;
     lpstage::ReadOptions options;
-    if (!parse(argc, argv, call) || !format_of(call.format, options.format)) return wrong();
+    if (!parse(argc, argv, call) || !format_of(call.format, options.format) ||
+        !bounds_of(call.bounds, options.bounds))
+        return wrong();
     return stage_file(call, options);
 }

@@ -25,7 +25,8 @@ import mps_reference  # noqa: E402
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 NETLIB = pathlib.Path(sys.argv[2]).resolve()
 TOLERANCE = 1e-6
-NAMES = ["rownames", "colnames", "objname", "objsense", "colkind", "colorigin", "intcols"]
+NAMES = ["rownames", "colnames", "objname", "objsense", "objconstant", "colkind", "colorigin", "colshift", "intcols",
+         "sccols"]
 
 
 def text(name):
