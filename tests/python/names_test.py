@@ -95,7 +95,7 @@ class Names(unittest.TestCase):
                                  bounds=np.column_stack([lp["lbounds"], upper]), method="highs")
                 self.assertEqual(result.status, 0, result.message)
                 sol = lpstage.solution(lp, result.x)
-                self.assertEqual(list(sol), ["x", "activity", "objective"])
+                self.assertEqual(list(sol), ["x", "activity", "objective", "objective_with_constant"])
                 self.assertTrue(close(sol["objective"], optimum), (sol["objective"], optimum))
                 self.assertTrue(close(float(np.dot(ref.cost, sol["x"])), optimum), "the file's costs times x")
                 activity, expected = sol["activity"], ref.activity(sol["x"])
