@@ -6,7 +6,7 @@ fixtures = [getenv('LPSTAGE_FIXTURES') '/bounds'];
 
 % name, the file's x, its optimum, the objective row's RHS entry
 cases = {'bv', [1; 2], -4, 0; 'li_ui', [2; 3], -1, 0; 'sc', [4; 0], -4, 0; 'pl', [10; 0], -10, 0;
-         'mi_free', [-6; 1], -6, 0; 'mi_up', [-6; 2; 1], -11, 1.5; 'up_mi', [3; 2], 7, 0};
+         'mi_free', [-6; 1], -6, 0; 'mi_up', [-6; 2; 1], -11, 1.5; 'up_mi', [3; 2], 7, 0; 'fr_mi', [-1; -4], -9, 0};
 for k = 1:rows(cases)
   [name, x_file, optimum, rhs] = cases{k, :};
   evalc('lp = lpstage_read([fixtures ''/'' name ''.mps''], ''names'', true, ''bounds'', ''standard'');');

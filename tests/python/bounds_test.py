@@ -35,11 +35,12 @@ GLPSOL = shutil.which("glpsol")
 CASES = {
     "bv": ([1, 2], -4, 0, [1], [], None, "1 BV bound"),
     "li_ui": ([2, 3], -1, 0, [1, 2], [], None, "1 LI, 1 UI bounds"),
-    "sc": ([4, 0], -4, 0, [], [1], (" SC ", " UP "), "1 SC bound"),
-    "pl": ([10, 0], -10, 0, [], [], (" UP BND       X                    2\n", ""), "1 PL bound"),
+    "sc": ([4, 0], -4, 0, [], [1], [(" SC ", " UP ")], "1 SC bound"),
+    "pl": ([10, 0], -10, 0, [], [], [(" UP BND       X                    2\n", "")], "1 PL bound"),
     "mi_free": ([-6, 1], -6, 0, [], [], None, "1 MI bound"),
     "mi_up": ([-6, 2, 1], -11, 1.5, [], [], None, "1 MI bound"),
     "up_mi": ([3, 2], 7, 0, [], [], None, "1 MI bound"),
+    "fr_mi": ([-1, -4], -9, 0, [], [], [(" MI BND       X\n", ""), (" MI BND       Y\n", "")], "2 MI bounds"),
 }
 
 
@@ -56,8 +57,8 @@ def glpsol_optimum(path, maximise, swap):
     row's RHS entry itself (lpstage's constant is minus that entry)."""
     with tempfile.TemporaryDirectory() as work:
         text = path.read_text()
-        if swap:
-            text = text.replace(*swap)
+        for old, new in swap or []:
+            text = text.replace(old, new)
         mps = pathlib.Path(work) / "lp.mps"
         mps.write_text(text)
         out = subprocess.run([GLPSOL, "--mps", str(mps), "--nomip", "--max" if maximise else "--min",
@@ -111,9 +112,13 @@ class Standard(unittest.TestCase):
                 self.assertEqual(len(lp["ifree"]), 0)
 
     def test_mi_without_an_upper_bound_is_split(self):
-        lp = lpstage.read(FIXTURES / "mi_free.mps", names=True, bounds="standard")
-        np.testing.assert_array_equal(lp["colkind"], [0, 1, 1, 2])
-        np.testing.assert_array_equal(lp["ifree"], [2, 4])
+        # Once, also where an FR comes before or after the MI.
+        for name, colkind, ifree in (("mi_free", [0, 1, 1, 2], [2, 4]),
+                                     ("fr_mi", [0, 0, 1, 1, 2, 2], [3, 5, 4, 6])):
+            with self.subTest(name):
+                lp = lpstage.read(FIXTURES / f"{name}.mps", names=True, bounds="standard")
+                np.testing.assert_array_equal(lp["colkind"], colkind)
+                np.testing.assert_array_equal(lp["ifree"], ifree)
 
     def test_free_format_gives_the_same_lp(self):
         with tempfile.TemporaryDirectory() as work:
