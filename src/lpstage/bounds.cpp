@@ -87,10 +87,14 @@ void mirror_column(LpModel& lp, std::int32_t j) {
     lp.colmark[j] |= col_mirrored;
 }
 
+// An upper bound from here on is none to an MI column: mirroring it would
+// move u times the column into b, and no solver's tolerances survive that.
+constexpr double infinite_upper = 1e30;
+
 // The end of BOUNDS: each column an MI left without a lower bound is split
-// as a free column where it has no upper bound (an FR after the MI already
-// split it), else mirrored. Free pairs so made follow those of FR, in
-// column order.
+// as a free column where it has no (finite) upper bound, or stays as split
+// where an FR split it already; else it is mirrored. Free pairs so made
+// follow those of FR, in column order.
 Outcome stage_missing_lower(Reading& r) {
     LpModel& lp = *r.lp;
     const std::int32_t last = lp.nslack + lp.nstruct;
@@ -98,7 +102,7 @@ Outcome stage_missing_lower(Reading& r) {
         if (lp.lbounds[j] != no_lower) continue;
         if (lp.colmark[j] & col_split) {
             lp.lbounds[j] = 0;
-        } else if (lp.ubounds[j] >= BIG) {
+        } else if (lp.ubounds[j] >= infinite_upper) {
             if (Outcome outcome = split_free_column(r, j); outcome != Outcome::finished) return outcome;
         } else {
             mirror_column(lp, j);
