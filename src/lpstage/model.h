@@ -58,8 +58,8 @@ struct LpModel {
     std::int32_t ncolx{};    // the column count while BOUNDS appends split columns
     std::int32_t nfree{};    // slots of ifree in use, always even; BOUNDS
 
-    Name objname{};       // the objective row: the first N row of ROWS
-    bool negated{};       // the finish step negated the costs
+    Name objname{};  // the objective row: the first N row of ROWS
+    bool negated{};  // the finish step negated the costs
     // The objective's constant, in the file's sense: minus the objective
     // row's RHS entry (RHS; 0 when there is none), plus what staging a
     // column with an upper bound and no lower bound as u - y moves out of

@@ -33,10 +33,11 @@ struct Reading {
     Format form = Format::fixed;  // fixed: the root call; automatic: fixed until a free-format record
     bool free_found = false;      // a data record had text between the fixed fields
     bool tab_found = false;       // a line of the file began with a TAB
-    Bounds bounds = Bounds::ignore;  // the root call always ignores MI, PL, BV, LI, UI and SC
 
-    // BOUNDS: the records of each type that bounds standard applies and
-    // this reading ignored, in the order of bound_kinds (bounds.cpp).
+    // BOUNDS: whether MI, PL, BV, LI, UI and SC apply (the root call always
+    // ignores them), and the records of each of those types this reading
+    // ignored, in the order of bound_kinds (bounds.cpp).
+    Bounds bounds = Bounds::ignore;
     std::int64_t bounds_ignored[6] = {};
 
     // ROWS and OBJSENSE.
