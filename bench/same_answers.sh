@@ -14,9 +14,11 @@
 # compares instead, in one build, the root call (`lpstage ROOT`, the file as
 # ROOT/tmp/in.mps) with the extended reading (`lpstage --mps FILE --out MAT`):
 # exit codes, trails (the file's name made the same) and MAT bytes must agree
-# for every file the root call stages. A file the root call stops on is only
-# reported, with what the extended reading made of it: it may read what the
-# root call refuses.
+# for every file the root call stages; the extended reading's one message of
+# its own, the count of the bound types it ignored (" lpstage: 2 PL bounds
+# ignored; bounds standard applies them "), is left out of its trail. A file
+# the root call stops on is only reported, with what the extended reading
+# made of it: it may read what the root call refuses.
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --file-form \"OPTIONS\" OLD_COMMAND NEW_COMMAND FILE...
@@ -68,6 +70,7 @@ for file in "$@"; do
     "$old" "$work/a" > "$work/a.out" 2> /dev/null; ra=$?
     "$new" --mps "$file" --out "$work/b.mat" > "$work/b.out" 2> /dev/null; rb=$?
     same_name "$work/a.out" "$work/a/tmp/in.mps"; same_name "$work/b.out" "$file"
+    sed -i -E 's/ lpstage: [0-9A-Z, ]+ bounds? ignored; bounds standard applies them //' "$work/b.out"
     if [ $ra -ne 0 ]; then
       stops=$((stops + 1)); echo "ROOT CALL STOPS: $file (the extended reading: exit $rb)"
       continue

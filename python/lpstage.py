@@ -28,12 +28,24 @@ the dict goes on with the file's names and the way back to its variables:
     objname   str, the objective row's name
     objsense  float, -1.0 when the costs were negated (a PROFIT objective
               or OBJSENSE MAX), else 1.0
+    objconstant float, the objective's constant in the file's sense: minus
+              the objective row's RHS entry (0 when none), plus what a
+              column staged as u - x moves out of c
     colkind   numpy array of n: 0 slack, 1 a column of the file, 2 the split
-              column of a free variable, 3 a MARKER line's column
+              column of a free variable, 3 a MARKER line's column, 4 a
+              column staged as colshift - x (bounds="standard": MI with UP)
     colorigin numpy array of n: a slack's row (1-based index in rownames),
               any other column's 1-based index in colnames
+    colshift  numpy array of n: u for a column of colkind 4, else 0
     intcols   numpy array of the 1-based indices in colnames of the columns
-              marked integer (between MARKER INTORG and INTEND)
+              marked integer (between MARKER INTORG and INTEND, or by a BV,
+              LI or UI bound)
+    sccols    numpy array of the 1-based indices in colnames of the columns
+              with an SC bound (semi-continuous; the LP is their relaxation)
+
+bounds is "ignore" (the default: the bound types MI, PL, BV, LI, UI and SC
+are ignored, as the root call ignores them) or "standard" (they are applied;
+see docs/equality-form.md).
 
 A name is the file's bytes less trailing blanks, given as
 bytes.decode("utf-8", "surrogateescape"): UTF-8 names read as their text,
@@ -111,26 +123,30 @@ def find_command():
                                "or install lpstage (cmake --install)")
 
 
-def command_line(command, path, mat, format, names):
+def command_line(command, path, mat, format, names, bounds="ignore"):
     """The command that stages the file at path as the MAT-file mat."""
-    return [command, "--mps", path, "--out", mat, "--format", format] + (["--names"] if names else [])
+    return ([command, "--mps", path, "--out", mat, "--format", format] + (["--names"] if names else []) +
+            (["--bounds", bounds] if bounds != "ignore" else []))
 
 
-def read(path, format="auto", names=False):
+def read(path, format="auto", names=False, bounds="ignore"):
     """The LP of the MPS file at path, as a dict (see the module's help for
     the dict and the errors). format: "auto", "fixed" or "free"; names: True
     adds the file's names and the way back (rownames, colnames, objname,
-    objsense, colkind, colorigin, intcols)."""
+    objsense, objconstant, colkind, colorigin, colshift, intcols, sccols);
+    bounds: "ignore" or "standard"."""
     path = os.fspath(path)
     if format not in FORMATS:
         raise ValueError(f"lpstage.read: format must be one of {', '.join(FORMATS)}, not {format!r}")
     if not isinstance(names, bool):
         raise ValueError(f"lpstage.read: names must be True or False, not {names!r}")
+    if bounds not in ("ignore", "standard"):
+        raise ValueError(f"lpstage.read: bounds must be ignore or standard, not {bounds!r}")
     absolute = checked_input(path)
     command = find_command()
     with result_folder() as work:
         mat = os.path.join(work, "lp.mat")
-        run(command_line(command, absolute, mat, format, names), path, work)
+        run(command_line(command, absolute, mat, format, names, bounds), path, work)
         data = scipy.io.loadmat(mat, uint16_codec="latin1", chars_as_strings=False)
     return lp_of(data, names)
 
@@ -153,7 +169,8 @@ def lp_of(data, names):
         lp["colnames"] = [name_of(row) for row in text_rows(data["colnames"])]
         lp["objname"] = name_of(text_bytes(data["objname"]))
         lp["objsense"] = float(data["objsense"][0, 0])
-        for name in ("colkind", "colorigin", "intcols"):
+        lp["objconstant"] = float(data["objconstant"][0, 0])
+        for name in ("colkind", "colorigin", "colshift", "intcols", "sccols"):
             lp[name] = vector(name)
     return lp
 
@@ -250,20 +267,26 @@ def solution(lp, x):
     lbounds <= x <= ubounds). The dict holds:
 
         x          numpy array, the value of each of the file's columns, in
-                   the order of lp["colnames"]: its column's value, and for a
-                   free variable its column's less its split column's
+                   the order of lp["colnames"]: its column's value, for a
+                   free variable its column's less its split column's, and
+                   for a column staged as u - x (colkind 4) u less its column's
         activity   numpy array, the value of each row, in the order of
                    lp["rownames"]: the file's row times those values, before
                    its slack (A's row over every column but the slacks, times x)
-        objective  float, the objective in the file's own sense:
-                   objsense * c'x, so that a maximisation (OBJSENSE MAX or a
-                   PROFIT objective) gets its own value back
+        objective  float, the objective in the file's own sense, its costs
+                   times those x: objsense * c'(x - colshift), so that a
+                   maximisation (OBJSENSE MAX or a PROFIT objective) gets its
+                   own value back
+        objective_with_constant  float, objsense * c'x + lp["objconstant"]:
+                   the objective with the constant that the objective row's
+                   RHS entry stands for
 
     A MARKER line's column (colkind 3) is empty: it is listed in x and enters
     no row and no objective. Raises ValueError when lp was read without names
     or x has not n values.
     """
-    missing = [key for key in ("A", "c", "rownames", "colnames", "objsense", "colkind", "colorigin")
+    missing = [key for key in ("A", "c", "rownames", "colnames", "objsense", "objconstant", "colkind",
+                                "colorigin", "colshift")
                if key not in lp]
     if missing:
         raise ValueError("lp holds no names: read it with lpstage.read(path, names=True)")
@@ -274,12 +297,18 @@ def solution(lp, x):
     kind = lp["colkind"]
     structural = kind != 0
     # +1 for a file's column itself (or a MARKER line's), -1 for a split
-    # column, which counts against the column it splits.
-    weight = np.where(kind == 2, -1.0, 1.0)
+    # column, which counts against the column it splits, and for a column
+    # staged as u - x, whose u is its colshift.
+    weight = np.where((kind == 2) | (kind == 4), -1.0, 1.0)
     values = np.zeros(len(lp["colnames"]))
-    np.add.at(values, lp["colorigin"][structural].astype(int) - 1, weight[structural] * x[structural])
+    np.add.at(values, lp["colorigin"][structural].astype(int) - 1,
+              weight[structural] * x[structural] + lp["colshift"][structural])
+    # A column staged as u - x took c u into objconstant: c'x in the file's
+    # terms leaves it out.
+    objective = float(lp["objsense"] * (lp["c"] @ (x - lp["colshift"])))
     return {
         "x": values,
         "activity": np.asarray(lp["A"][:, structural] @ x[structural], dtype=float).ravel(),
-        "objective": float(lp["objsense"] * (lp["c"] @ x)),
+        "objective": objective,
+        "objective_with_constant": float(lp["objsense"] * (lp["c"] @ x) + lp["objconstant"]),
     }

@@ -69,7 +69,7 @@ void finish_model(Reading& r) {
 // A reading of its own for each attempt: its counts, flags and buffers start
 // afresh. Made uninitialised where it has room to be (the input's blocks),
 // so that a small file touches no more of it than it reads.
-std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form) {
+std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form, Bounds bounds) {
     std::unique_ptr<Reading> r(new (std::nothrow) Reading);
     if (!r) {
         print(sink, " rdmps : out of memory for a reading ");
@@ -78,6 +78,7 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form)
     r->lp = &lp;
     r->console.sink = sink;
     r->form = form;
+    r->bounds = bounds;
     r->lines.whole = form == Format::free;
     return r;
 }
@@ -107,7 +108,7 @@ bool read_again_as_free(Reading& r) {
 }  // namespace
 
 bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink) {
-    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format);
+    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format, options.bounds);
     if (!r || !open_lines(*r, path)) return false;
     for (;;) {
         if (!use_growing_tables(lp)) {
@@ -116,12 +117,13 @@ bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const 
         }
         if (read_sections(*r) == Outcome::finished) {
             finish_model(*r);
+            say_bounds_ignored(*r);
             return true;
         }
         // Growing tables have no capacity to report: the stop has said why.
         if (!read_again_as_free(*r)) break;
         // The free-format reading is a reading of its own, on the same file.
-        std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free);
+        std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free, options.bounds);
         if (!again || !reopen_lines(*again, r->lines)) break;
         r = std::move(again);
     }
@@ -132,7 +134,7 @@ bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const 
 bool read_root_file(const char* path, const Sink& sink) {
     LpModel& lp = root_store;
     use_fixed_tables(lp);
-    std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed);
+    std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed, Bounds::ignore);
     if (!r || !open_lines(*r, path)) return false;
     const Outcome outcome = read_sections(*r);
     // These texts are the ones callers match, word for word: the columns

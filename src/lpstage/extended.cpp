@@ -16,12 +16,15 @@ WayBack way_back(const LpModel& lp) {
     for (std::int32_t k = 1; k <= lp.nstruct; ++k) {
         const std::int32_t j = lp.nslack + k;
         back.colnames.push_back(name_text(lp.long_names, lp.colname[j]));
-        if (lp.colmark[j] == col_integer) back.intcols.push_back(k);
+        if (lp.colmark[j] & col_integer) back.intcols.push_back(k);
+        if (lp.colmark[j] & col_semicontinuous) back.sccols.push_back(k);
     }
     back.objname = name_text(lp.long_names, lp.objname);
     back.objsense = lp.negated ? -1 : 1;
+    back.objconstant = lp.objconstant;
     back.colkind.resize(static_cast<std::size_t>(lp.n));
     back.colorigin.resize(static_cast<std::size_t>(lp.n));
+    back.colshift.assign(lp.colshift + 1, lp.colshift + 1 + lp.n);
     for (std::int32_t j = 1; j <= lp.n; ++j) {
         const auto at = static_cast<std::size_t>(j - 1);
         if (j <= lp.nslack) {
@@ -29,7 +32,7 @@ WayBack way_back(const LpModel& lp) {
             back.colkind[at] = 0;
             back.colorigin[at] = lp.rowind[lp.colstart[j] + 1] + 1;
         } else if (j <= lp.nslack + lp.nstruct) {
-            back.colkind[at] = lp.colmark[j] == col_marker ? 3 : 1;
+            back.colkind[at] = lp.colmark[j] & col_marker ? 3 : lp.colmark[j] & col_mirrored ? 4 : 1;
             back.colorigin[at] = j - lp.nslack;
         }
     }

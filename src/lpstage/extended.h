@@ -18,8 +18,14 @@ struct LpModel;
 // fields, read the file again from its first line as free-format.
 enum class Format { automatic, fixed, free };
 
+// What BOUNDS does with the types MI, PL, BV, LI, UI and SC. ignore: what
+// the root call does, a message for each record (and one after the reading
+// that counts them); standard: applies them (see docs/equality-form.md).
+enum class Bounds { ignore, standard };
+
 struct ReadOptions {
     Format format = Format::automatic;
+    Bounds bounds = Bounds::ignore;
 };
 
 // Reads the MPS file at path into lp, a store of the caller's that gets
@@ -37,9 +43,14 @@ struct WayBack {
     std::vector<std::string> colnames;  // the structural columns, in COLUMNS order
     std::string objname;                // the objective row
     double objsense = 1;                // -1 when the costs were negated, else 1
-    std::vector<double> colkind;        // per column of A: 0 slack, 1 structural, 2 split, 3 MARKER
-    std::vector<double> colorigin;      // per column: its row (slack) or its index in colnames
-    std::vector<double> intcols;        // indices in colnames of the integer columns
+    double objconstant = 0;             // the objective's constant, in the file's sense
+    // Per column of A: 0 slack, 1 structural, 2 split, 3 MARKER, 4 a column
+    // with no lower bound and the upper bound u, staged as y = u - x.
+    std::vector<double> colkind;
+    std::vector<double> colorigin;  // per column: its row (slack) or its index in colnames
+    std::vector<double> colshift;   // per column: u for colkind 4, else 0
+    std::vector<double> intcols;    // indices in colnames of the integer columns
+    std::vector<double> sccols;     // indices in colnames of the semi-continuous columns
 };
 WayBack way_back(const LpModel& lp);
 

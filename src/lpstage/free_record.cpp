@@ -190,15 +190,26 @@ bool sets(Reading& r, const Fields& f) {
     return name(r, f.field[0], r.rec.name1) && pairs(r, f, 1);
 }
 
+// BOUNDS: type, set name (optional), column, and a value for the types that
+// take one. The types only bounds standard applies are read only then (else
+// the section ignores them, whatever their fields); MI, PL and BV may also
+// carry a value, which is not used.
 bool bounds(Reading& r, const Fields& f) {
     MpsRecord& rec = r.rec;
     if (!type(r, f.field[0])) return false;
     const std::string_view kind(rec.code + 1, 2);
-    const bool valued = kind == "UP" || kind == "LO" || kind == "FX";
-    if (!valued && kind != "FR") return true;  // ignored by the section, whatever its fields
+    const bool standard = r.bounds == Bounds::standard;
+    const bool extra_valued = standard && (kind == "UI" || kind == "LI" || kind == "SC");
+    const bool extra_bare = standard && (kind == "MI" || kind == "PL" || kind == "BV");
+    const bool valued = kind == "UP" || kind == "LO" || kind == "FX" || extra_valued;
+    if (!valued && kind != "FR" && !extra_bare) return true;  // ignored by the section, whatever its fields
     const int without_set = valued ? 3 : 2;
+    if (extra_bare && f.count == 4) {
+        return name(r, f.field[1], rec.name1) && name(r, f.field[2], rec.name2) &&
+               number(r, f.field[3], 4, rec.value1);
+    }
     if (f.count != without_set && f.count != without_set + 1)
-        return wrong_count(r, f.count < without_set ? without_set : without_set + 1, f.count);
+        return wrong_count(r, f.count < without_set ? without_set : without_set + 1 + extra_bare, f.count);
     const int column = f.count == without_set ? 1 : 2;
     if (column == 2 && !name(r, f.field[1], rec.name1)) return false;
     if (!name(r, f.field[column], rec.name2)) return false;

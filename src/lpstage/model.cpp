@@ -78,7 +78,8 @@ bool resize_rows(LpModel& lp, std::int64_t slots, std::int64_t old) {
 bool resize_columns(LpModel& lp, std::int64_t slots, std::int64_t old) {
     return resize(lp.colname, slots, old) && resize(lp.colperm, slots, old) &&
            resize(lp.colstart, slots, old) && resize(lp.c, slots, old) && resize(lp.lbounds, slots, old) &&
-           resize(lp.ubounds, slots, old) && resize(lp.colmark, slots, old);
+           resize(lp.ubounds, slots, old) && resize(lp.colmark, slots, old) &&
+           resize(lp.colshift, slots, old);
 }
 
 bool resize_entries(LpModel& lp, std::int64_t slots, std::int64_t old) {
@@ -110,6 +111,7 @@ std::int32_t& room_of(LpModel& lp, Table table) {
 void clear_counts(LpModel& lp) {
     lp.m = lp.n = lp.nz = lp.nfree = lp.nslack = lp.nstruct = lp.ncolx = 0;
     lp.negated = false;
+    lp.objconstant = 0;
     lp.source = {};
 }
 
@@ -143,6 +145,7 @@ void use_fixed_tables(LpModel& lp) {
     lp.lbounds = fixed.lbounds;
     lp.ubounds = fixed.ubounds;
     lp.colmark = nullptr;
+    lp.colshift = nullptr;
     lp.rowind = fixed.rowind;
     lp.aval = fixed.aval;
     lp.ifree = fixed.ifree;
@@ -168,6 +171,7 @@ void release_tables(LpModel& lp) {
         release(lp.rowname, rows), release(lp.rowtype, rows), release(lp.rowperm, rows), release(lp.b, rows);
         release(lp.colname, cols), release(lp.colperm, cols), release(lp.colstart, cols), release(lp.c, cols);
         release(lp.lbounds, cols), release(lp.ubounds, cols), release(lp.colmark, cols);
+        release(lp.colshift, cols);
         release(lp.rowind, nz), release(lp.aval, nz), release(lp.ifree, free);
     }
     clear_long_names(lp.long_names);

@@ -58,8 +58,14 @@ struct LpModel {
     std::int32_t ncolx{};    // the column count while BOUNDS appends split columns
     std::int32_t nfree{};    // slots of ifree in use, always even; BOUNDS
 
-    Name objname{};       // the objective row: the first N row of ROWS
-    bool negated{};       // the finish step negated the costs
+    Name objname{};  // the objective row: the first N row of ROWS
+    bool negated{};  // the finish step negated the costs
+    // The objective's constant, in the file's sense: minus the objective
+    // row's RHS entry (RHS; 0 when there is none), plus what staging a
+    // column with an upper bound and no lower bound as u - y moves out of
+    // the costs (BOUNDS). The eight variables leave it out; the way back
+    // gives it.
+    double objconstant{};
     char nameline[80]{};  // the NAME line, blank-padded; the driver
 
     // The highest slot each kind of table may use now, and whether the
@@ -84,8 +90,12 @@ struct LpModel {
     double* lbounds{};         // BOUNDS; default 0
     double* ubounds{};         // BOUNDS, RANGES for slacks; default BIG
     // What a structural column came from, for the way back; only the
-    // extended reading keeps it (col_plain, col_integer or col_marker).
+    // extended reading keeps it: col_plain, or the ColumnMark flags.
     std::uint8_t* colmark{};
+    // Per column: the upper bound u of a column staged as u - y (its
+    // entries and cost negated; BOUNDS with bounds standard), else 0. Only
+    // the extended reading keeps it.
+    double* colshift{};
 
     // Entries 1..nz, column after column, each column in row order.
     std::int32_t* rowind{};
@@ -100,7 +110,18 @@ struct LpModel {
     FileIdentity source;
 };
 
-enum ColumnMark : std::uint8_t { col_plain = 0, col_integer = 1, col_marker = 2 };
+// Flags: an integer column (MARKER INTORG..INTEND, or a BV, UI or LI
+// bound), a MARKER line's column, a semi-continuous column (an SC bound), a
+// column staged as u - y (an MI bound with an upper bound u; u in colshift),
+// a column an FR bound split.
+enum ColumnMark : std::uint8_t {
+    col_plain = 0,
+    col_integer = 1,
+    col_marker = 2,
+    col_semicontinuous = 4,
+    col_mirrored = 8,
+    col_split = 16,
+};
 
 // The root call's store: the one the module's gateway hands to the writer.
 extern LpModel root_store;

@@ -34,6 +34,12 @@ struct Reading {
     bool free_found = false;      // a data record had text between the fixed fields
     bool tab_found = false;       // a line of the file began with a TAB
 
+    // BOUNDS: whether MI, PL, BV, LI, UI and SC apply (the root call always
+    // ignores them), and the records of each of those types this reading
+    // ignored, in the order of bound_kinds (bounds.cpp).
+    Bounds bounds = Bounds::ignore;
+    std::int64_t bounds_ignored[6] = {};
+
     // ROWS and OBJSENSE.
     bool objfound = false;  // ROWS has chosen the objective row
     int objsense = 0;       // OBJSENSE: +1 MIN, -1 MAX, 0 none given

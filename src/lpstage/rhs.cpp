@@ -1,4 +1,4 @@
-// RHS fills the right-hand sides; RANGES turns the range of a G or L row into
+// RHS fills the right-hand sides and the objective's constant; RANGES turns the range of a G or L row into
 // the upper bound of its slack column.
 
 #include <cmath>
@@ -10,8 +10,11 @@ namespace lpstage {
 
 namespace {
 
+// An entry on the objective row stands for the objective's constant, minus
+// the entry; it changes no row.
 void set_rhs(Reading& r, Name name, double value) {
     if (std::int32_t row = find_row(r, name)) r.lp->b[row] = value;
+    else if (name == r.lp->objname && name != blank_name) r.lp->objconstant = -value;
 }
 
 Outcome set_range(Reading& r, Name name, double value) {

@@ -22,6 +22,11 @@ Outcome read_rhs(Reading& r);
 Outcome read_ranges(Reading& r);
 Outcome read_bounds(Reading& r);
 
+// After a reading that ignored bounds of the types bounds standard applies:
+// " lpstage: 24 MI, 482 BV bounds ignored; bounds standard applies them ",
+// the types in the order MI, PL, BV, LI, UI, SC; nothing when there were none.
+void say_bounds_ignored(Reading& r);
+
 // SORT over a table of the store, its duplicate messages printed: false, with
 // a message, when memory runs out.
 bool sort_names(Reading& r, std::int32_t k, const Name* names, std::int32_t* index);

@@ -23,6 +23,14 @@ function lp = lpstage_read(file, varargin)
 %   default: fixed-column MPS, read again as free format when a data line
 %   has text between the fixed fields), 'fixed' or 'free'.
 %
+%   LP = LPSTAGE_READ(FILE, 'bounds', 'standard') applies the bound types
+%   MI, PL, BV, LI, UI and SC, which the default 'ignore' ignores (as
+%   LPSTAGE does; a console line then counts them): BV bounds the column
+%   by 0 and 1, LI and UI set its lower or upper bound, each marking the
+%   column integer; SC sets the upper bound; PL removes the upper bound;
+%   MI removes the lower bound (the column is split as a free one, or,
+%   with an upper bound u, staged as u - x: colkind 4).
+%
 %   LP = LPSTAGE_READ(FILE, 'names', true) adds the file's names and the way
 %   back from the equality form to the file's variables:
 %
@@ -31,12 +39,17 @@ function lp = lpstage_read(file, varargin)
 %     objname    char, the objective row's name
 %     objsense   -1 when the costs were negated (a PROFIT objective or
 %                OBJSENSE MAX), else 1
+%     objconstant  the objective's constant in the file's sense: minus the
+%                objective row's RHS entry (0 when none), plus what an MI
+%                column staged as u - x moves out of c
 %     colkind    n-by-1, per column of A: 0 slack, 1 a column of the file,
 %                2 the split column of a free variable, 3 a MARKER line's
-%                (empty) column
+%                column, 4 a column staged as colshift - x
 %     colorigin  n-by-1: a slack's row (index in rownames); any other
 %                column's index in colnames
+%     colshift   n-by-1: u for a column of colkind 4, else 0
 %     intcols    indices in colnames of the columns marked integer
+%     sccols     indices in colnames of the semi-continuous (SC) columns
 %
 %   A name is the file's bytes less trailing blanks, one character per byte
 %   with that byte's code, as NAME; unicode2native(name, 'latin1') gives the
@@ -68,7 +81,7 @@ end
 if any(file == 0)
   error('lpstage:usage', 'lpstage_read: the file name holds a NUL character');
 end
-[format, names] = options_of(varargin);
+[format, names, bounds] = options_of(varargin);
 % The file is checked where the reading will open it: fopen alone would also
 % find a relative name on the load path.
 target = absolute_path(file);
@@ -81,7 +94,7 @@ if fid < 0
 end
 fclose(fid);
 
-[s, lp] = lpstage_readmex(target, format, names);
+[s, lp] = lpstage_readmex(target, format, names, bounds);
 fprintf('\n');  % the module's console line has no line break of its own
 if s ~= 0
   error('lpstage:stopped', ...
@@ -89,10 +102,12 @@ if s ~= 0
 end
 end
 
-function [format, names] = options_of(options)
+function [format, names, bounds] = options_of(options)
 format = 'auto';
 names = false;
-usage = 'usage: lp = lpstage_read(file, ''format'', ''auto''|''fixed''|''free'', ''names'', true|false)';
+bounds = 'ignore';
+usage = ['usage: lp = lpstage_read(file, ''format'', ''auto''|''fixed''|''free'', ''names'', true|false, ' ...
+         '''bounds'', ''ignore''|''standard'')'];
 if mod(numel(options), 2) ~= 0
   error('lpstage:usage', usage);
 end
@@ -112,6 +127,11 @@ for k = 1:2:numel(options)
         error('lpstage:usage', usage);
       end
       names = logical(value);
+    case 'bounds'
+      if ~ischar(value) || ~any(strcmp(value, {'ignore', 'standard'}))
+        error('lpstage:usage', usage);
+      end
+      bounds = value;
     otherwise
       error('lpstage:usage', usage);
   end

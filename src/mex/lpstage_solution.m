@@ -7,14 +7,19 @@ function sol = lpstage_solution(lp, x)
 %   LP.lbounds <= X <= LP.ubounds), and returns the struct SOL:
 %
 %     x          k-by-1, the value of each of the file's columns, in the
-%                order of LP.colnames: its column's value, and for a free
-%                variable its column's less its split column's
+%                order of LP.colnames: its column's value, for a free
+%                variable its column's less its split column's, and for a
+%                column staged as u - x (LP.colkind 4) u less its column's
 %     activity   m-by-1, the value of each row, in the order of
 %                LP.rownames: the file's row times SOL.x, before its slack
 %                (LP.A's row over every column but the slacks, times X)
-%     objective  the objective in the file's own sense:
-%                LP.objsense * (LP.c' * X), so that a maximisation (OBJSENSE
-%                MAX or a PROFIT objective) gets its own value back
+%     objective  the objective in the file's own sense, its costs times
+%                SOL.x: LP.objsense * (LP.c' * (X - LP.colshift)), so that a
+%                maximisation (OBJSENSE MAX or a PROFIT objective) gets its
+%                own value back
+%     objective_with_constant  LP.objsense * (LP.c' * X) + LP.objconstant:
+%                the objective with the constant that the objective row's
+%                RHS entry stands for
 %
 %   A G row's activity is at least its right-hand side, an L row's at most
 %   it, an E row's equal to it; a range bounds it on the other side.
@@ -37,7 +42,7 @@ function sol = lpstage_solution(lp, x)
 if nargin ~= 2 || nargout > 1
   error('lpstage:usage', 'usage: sol = lpstage_solution(lp, x)');
 end
-needed = {'A', 'c', 'rownames', 'colnames', 'objsense', 'colkind', 'colorigin'};
+needed = {'A', 'c', 'rownames', 'colnames', 'objsense', 'objconstant', 'colkind', 'colorigin', 'colshift'};
 if ~isstruct(lp) || ~isscalar(lp) || ~all(isfield(lp, needed))
   error('lpstage:usage', ...
         'lpstage_solution: lp holds no names; read it with lpstage_read(file, ''names'', true)');
@@ -51,11 +56,16 @@ x = full(double(x(:)));
 kind = lp.colkind(:);
 structural = kind ~= 0;
 % +1 for a column that is the file's column itself (or a MARKER line's),
-% -1 for the split column, which counts against the column it splits.
+% -1 for the split column, which counts against the column it splits, and
+% for a column staged as u - x, whose u is its colshift.
 weight = ones(n, 1);
-weight(kind == 2) = -1;
+weight(kind == 2 | kind == 4) = -1;
 k = numel(lp.colnames);
-sol.x = accumarray(lp.colorigin(structural), weight(structural) .* x(structural), [k 1]);
+value = weight(structural) .* x(structural) + lp.colshift(structural);
+sol.x = accumarray(lp.colorigin(structural), value, [k 1]);
 sol.activity = full(lp.A(:, structural) * x(structural));
-sol.objective = lp.objsense * (lp.c' * x);
+% A column staged as u - x took c*u into objconstant: c'x in the file's
+% terms leaves it out.
+sol.objective = lp.objsense * (lp.c' * (x - lp.colshift));
+sol.objective_with_constant = lp.objsense * (lp.c' * x) + lp.objconstant;
 end

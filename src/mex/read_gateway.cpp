@@ -1,4 +1,4 @@
-// [status, lp] = lpstage_readmex(file, format, names): status 0 and the
+// [status, lp] = lpstage_readmex(file, format, names, bounds): status 0 and the
 // struct when the reading finished, -1 and [] when it stopped (the console
 // says why). The struct's fields are the eight variables of the MAT-file, as
 // load gives them, then for names the way back.
@@ -25,8 +25,8 @@ namespace {
 using mexapi::Array;
 
 const char usage[] =
-    "usage: [status, lp] = lpstage_readmex(file, format, names), with file a text, "
-    "format 'auto', 'fixed' or 'free' and names true or false";
+    "usage: [status, lp] = lpstage_readmex(file, format, names, bounds), with file a text, "
+    "format 'auto', 'fixed' or 'free', names true or false and bounds 'ignore' or 'standard'";
 
 [[noreturn]] void refuse(const char* text) { mexapi::error("lpstage:usage", text); }
 
@@ -39,6 +39,14 @@ lpstage::ReadOptions options_of(const Array* format) {
     else if (word == "free") options.format = lpstage::Format::free;
     else refuse(usage);
     return options;
+}
+
+lpstage::Bounds bounds_of(const Array* bounds) {
+    std::string word;
+    if (!mexapi::is_text(bounds) || !mexapi::get_text(bounds, word)) refuse(usage);
+    if (word == "ignore") return lpstage::Bounds::ignore;
+    if (word == "standard") return lpstage::Bounds::standard;
+    refuse(usage);
 }
 
 bool names_of(const Array* names) {
@@ -107,11 +115,12 @@ Array* result(const lpstage::LpModel& lp, bool with_names) {
 }  // namespace
 
 void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
-    if (nrhs != 3 || nlhs > 2) refuse(usage);
+    if (nrhs != 4 || nlhs > 2) refuse(usage);
     std::string path;
     if (!mexapi::is_text(prhs[0]) || mexapi::rows(prhs[0]) != 1) refuse(usage);
     if (!mexapi::get_text(prhs[0], path)) refuse("lpstage_readmex: the file name holds a NUL character");
-    const lpstage::ReadOptions options = options_of(prhs[1]);
+    lpstage::ReadOptions options = options_of(prhs[1]);
+    options.bounds = bounds_of(prhs[3]);
     const bool with_names = names_of(prhs[2]);
 
     const lpstage::Sink sink = lpstage::host_sink();

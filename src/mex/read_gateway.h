@@ -1,5 +1,5 @@
 // The gateway of lpstage_readmex: [status, lp] = lpstage_readmex(file,
-// format, names) reads file with the extended reading and answers the LP as
+// format, names, bounds) reads file with the extended reading and answers the LP as
 // a struct, with no file between. lpstage_read.m is its user-facing form.
 #pragma once
 

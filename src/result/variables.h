@@ -84,12 +84,19 @@ inline constexpr Variable result_variables[] = {
      [](const LpModel&, const WayBack& back) { return Values{.name = &back.objname}; }},
     {"objsense", Kind::scalar, true,
      [](const LpModel&, const WayBack& back) { return values::numbers(&back.objsense, 1); }},
+    // The objective's constant, in the file's sense: objsense * c'x + objconstant.
+    {"objconstant", Kind::scalar, true,
+     [](const LpModel&, const WayBack& back) { return values::numbers(&back.objconstant, 1); }},
     {"colkind", Kind::column, true,
      [](const LpModel&, const WayBack& back) { return values::numbers(back.colkind); }},
     {"colorigin", Kind::column, true,
      [](const LpModel&, const WayBack& back) { return values::numbers(back.colorigin); }},
+    {"colshift", Kind::column, true,
+     [](const LpModel&, const WayBack& back) { return values::numbers(back.colshift); }},
     {"intcols", Kind::column, true,
      [](const LpModel&, const WayBack& back) { return values::numbers(back.intcols); }},
+    {"sccols", Kind::column, true,
+     [](const LpModel&, const WayBack& back) { return values::numbers(back.sccols); }},
 };
 
 // How many variables a result has: the first eight, or all with the way back.

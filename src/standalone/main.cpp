@@ -31,6 +31,7 @@ namespace {
 const char usage[] =
     "usage: lpstage ROOT\n"
     "       lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]\n"
+    "                     [--bounds ignore|standard]\n"
     "       lpstage --help | --version\n"
     "The first form reads the linear program ROOT/tmp/in.mps (fixed-column MPS,\n"
     "plain or compressed with gzip or bzip2, found by its first bytes), brings\n"
@@ -42,15 +43,18 @@ const char usage[] =
     "(names up to 255 characters) and models of any size. --format auto (the\n"
     "default) reads fixed format and starts over as free format when a data line\n"
     "has text between the fixed fields; fixed or free force one. --names adds\n"
-    "the variables rownames, colnames, objname, objsense, colkind, colorigin and\n"
-    "intcols. MAT is replaced only by a complete file; after a stopped reading it\n"
+    "the variables rownames, colnames, objname, objsense, objconstant, colkind,\n"
+    "colorigin, colshift, intcols and sccols. --bounds standard applies the bound\n"
+    "types MI, PL, BV, LI, UI and SC, which the default ignore ignores.\n"
+    "MAT is replaced only by a complete file; after a stopped reading it\n"
     "stays as it was.\n"
     "Exit status: 0 written; 1 reading stopped (or FILE missing, a folder or a\n"
     "device); 2 wrong call; 3 read, but the result could not be written (its\n"
     "folder missing or refused, a full disk, a size limit).\n";
 
 const char usage_line[] =
-    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]; see lpstage --help";
+    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names] [--bounds ignore|standard]; "
+    "see lpstage --help";
 
 enum Exit { written = 0, stopped = 1, wrong_call = 2, not_written = 3 };
 
@@ -112,11 +116,15 @@ struct FileCall {
     const char* mps = nullptr;
     const char* mat = nullptr;
     const char* format = nullptr;
+    const char* bounds = nullptr;
     bool names = false;
 };
 
 const char* value_word(const std::string& option) {
-    return option == "--mps" ? "FILE" : option == "--out" ? "MAT" : "auto, fixed or free";
+    return option == "--mps"      ? "FILE"
+           : option == "--out"    ? "MAT"
+           : option == "--format" ? "auto, fixed or free"
+                                  : "ignore or standard";
 }
 
 // Options in any order, each once; otherwise what is wrong, naming the
@@ -132,6 +140,7 @@ std::string parse(int argc, char** argv, FileCall& call) {
         const char** slot = option == "--mps"      ? &call.mps
                             : option == "--out"    ? &call.mat
                             : option == "--format" ? &call.format
+                            : option == "--bounds" ? &call.bounds
                                                    : nullptr;
         if (!slot)
             return option.size() > 0 && option[0] == '-' ? "unknown option \"" + option + "\""
@@ -151,6 +160,14 @@ bool format_of(const char* word, lpstage::Format& format) {
     if (w == "auto") format = lpstage::Format::automatic;
     else if (w == "fixed") format = lpstage::Format::fixed;
     else if (w == "free") format = lpstage::Format::free;
+    else return false;
+    return true;
+}
+
+bool bounds_of(const char* word, lpstage::Bounds& bounds) {
+    const std::string w = word ? word : "ignore";
+    if (w == "ignore") bounds = lpstage::Bounds::ignore;
+    else if (w == "standard") bounds = lpstage::Bounds::standard;
     else return false;
     return true;
 }
@@ -220,5 +237,7 @@ int main(int argc, char** argv) {
     if (const std::string what = parse(argc, argv, call); !what.empty()) return wrong(what);
     if (!format_of(call.format, options.format))
         return wrong(std::string("--format \"") + call.format + "\" is none of auto, fixed, free");
+    if (!bounds_of(call.bounds, options.bounds))
+        return wrong(std::string("--bounds \"") + call.bounds + "\" is none of ignore, standard");
     return stage_file(call, options);
 }

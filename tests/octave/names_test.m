@@ -144,10 +144,10 @@ end
 afiro = [fixtures '/netlib/afiro.mps'];
 evalc('plain = lpstage_read(afiro);');
 evalc('named = lpstage_read(afiro, ''names'', true);');
-check(isequal(fieldnames(named)', [fieldnames(plain)', {'rownames', 'colnames', 'objname', 'objsense', ...
-                                     'colkind', 'colorigin', 'intcols'}]), 'the names follow the eight fields');
-check(isequal(rmfield(named, {'rownames', 'colnames', 'objname', 'objsense', 'colkind', 'colorigin', 'intcols'}), ...
-              plain), 'the eight fields are the same with names');
+way_back = {'rownames', 'colnames', 'objname', 'objsense', 'objconstant', 'colkind', 'colorigin', 'colshift', ...
+            'intcols', 'sccols'};
+check(isequal(fieldnames(named)', [fieldnames(plain)', way_back]), 'the names follow the eight fields');
+check(isequal(rmfield(named, way_back), plain), 'the eight fields are the same with names');
 function id = error_id(varargin)
   id = '';
   try
@@ -162,6 +162,7 @@ check(strcmp(error_id(plain, zeros(n, 1)), 'lpstage:usage'), 'lpstage_solution r
 check(strcmp(error_id(named, zeros(n - 1, 1)), 'lpstage:usage'), 'and an x of the wrong length');
 check(strcmp(error_id(named), 'lpstage:usage'), 'and a call without x');
 sol = lpstage_solution(named, ones(1, n));
-check(isequal(fieldnames(sol)', {'x', 'activity', 'objective'}) && isequal(size(sol.x), [32 1]), ...
+check(isequal(fieldnames(sol)', {'x', 'activity', 'objective', 'objective_with_constant'}) && ...
+      isequal(size(sol.x), [32 1]), ...
       'x as a row vector too');
 done_testing();

@@ -25,7 +25,8 @@ import mps_reference  # noqa: E402
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 NETLIB = pathlib.Path(sys.argv[2]).resolve()
 TOLERANCE = 1e-6
-NAMES = ["rownames", "colnames", "objname", "objsense", "colkind", "colorigin", "intcols"]
+NAMES = ["rownames", "colnames", "objname", "objsense", "objconstant", "colkind", "colorigin", "colshift", "intcols",
+         "sccols"]
 
 
 def text(name):
@@ -94,7 +95,7 @@ class Names(unittest.TestCase):
                                  bounds=np.column_stack([lp["lbounds"], upper]), method="highs")
                 self.assertEqual(result.status, 0, result.message)
                 sol = lpstage.solution(lp, result.x)
-                self.assertEqual(list(sol), ["x", "activity", "objective"])
+                self.assertEqual(list(sol), ["x", "activity", "objective", "objective_with_constant"])
                 self.assertTrue(close(sol["objective"], optimum), (sol["objective"], optimum))
                 self.assertTrue(close(float(np.dot(ref.cost, sol["x"])), optimum), "the file's costs times x")
                 activity, expected = sol["activity"], ref.activity(sol["x"])
