@@ -88,8 +88,9 @@ bool gaps_blank(Reading& r) {
         if (in.text[i] != ' ' && in.text[i] != '\t') {
             if (r.form == Format::automatic) {
                 r.free_found = true;
-                report_at_line(r, "a TAB in column 1: not fixed-format MPS; reading %s again as free-format MPS ",
-                               in.name.c_str());
+                report_at_line(
+                    r, "a TAB in column 1: not fixed-format MPS; reading %s again as free-format MPS ",
+                    in.name.c_str());
             } else {
                 report_at_line(r, "a TAB in column 1: not fixed-format MPS ");
             }

@@ -120,9 +120,21 @@ bool name(Reading& r, std::string_view field, Name& key) {
     return false;
 }
 
-// A number of any length, read with the fixed field's grammar and rounding:
-// one that fits 12 columns is read as that field, right-justified.
+// The longest number field: far more digits than a double tells apart, and
+// a bound on what reading one costs.
+constexpr std::size_t longest_number = 1024;
+
+// A number of up to longest_number characters, read with the fixed field's
+// grammar and rounding: one that fits 12 columns is read as that field,
+// right-justified.
 bool number(Reading& r, std::string_view field, int position, double& value) {
+    if (field.size() > longest_number) {
+        char text[64];
+        const std::string_view start = shown(field, text, sizeof text);
+        report_at_line(r, "field %d holds a number of %zu characters, more than %zu: \"%.*s...\" ", position,
+                       field.size(), longest_number, static_cast<int>(start.size()), start.data());
+        return false;
+    }
     NumberRead read = NumberRead::ok;
     if (field.size() <= 12 && read_plain_number(field.data(), field.size(), value)) return true;
     if (field.size() <= 12) {

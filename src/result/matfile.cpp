@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -178,15 +179,30 @@ int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_
 
 int matClose(MATFile* file) {
     if (!file) return 1;
-    const int rc = atomic_commit(file->out) ? 0 : fail(file, file->out.error);
+    int rc = 1;
+    try {
+        rc = atomic_commit(file->out) ? 0 : fail(file, file->out.error);
+    } catch (const std::bad_alloc&) {
+        // In the checks before the rename: the file is given up instead.
+        std::string why;
+        try {
+            why = "cannot write " + file->out.target + ": out of memory";
+        } catch (const std::bad_alloc&) {}
+        matAbandon(file, why.empty() ? nullptr : why.c_str());
+        return 1;
+    }
     delete file;
     return rc;
 }
 
-void matAbandon(MATFile* file) {
+void matAbandon(MATFile* file, const char* why) {
     if (!file) return;
-    fail(file, "gave up writing " + file->out.target);
+    // The temporary goes first: nothing may stay, even when the reason
+    // cannot be kept for want of memory.
     atomic_discard(file->out);
+    try {
+        fail(file, why ? std::string(why) : "gave up writing " + file->out.target);
+    } catch (const std::bad_alloc&) {}
     delete file;
 }
 
