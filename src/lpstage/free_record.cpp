@@ -115,8 +115,14 @@ bool name(Reading& r, std::string_view field, Name& key) {
                        static_cast<int>(start.size()), start.data());
         return false;
     }
-    if (name_key(r.lp->long_names, field.data(), field.size(), key)) return true;
-    report_at_line(r, "out of memory for the names ");
+    switch (name_key(r.lp->long_names, field.data(), field.size(), key)) {
+    case NameKey::ok: return true;
+    case NameKey::no_memory: report_at_line(r, "out of memory for the names "); return false;
+    case NameKey::too_many:
+        report_at_line(r, "more than %llu distinct names longer than 8 characters: too many for one reading ",
+                       static_cast<unsigned long long>(most_long_names));
+        return false;
+    }
     return false;
 }
 

@@ -144,12 +144,19 @@ TEST(GapColumns, ATabIndentedRecordStops) {
         {"COLUMNS", mps(rows, columns + "\tX\tR1\t1\n", rhs), 7},
         {"RHS", mps(rows, columns, "\tRHS R1 2\n"), 8},
         {"BOUNDS", mps(rows, columns, rhs, "", "\tUP BND X 4\n"), 10},
-        {"text past TABs and blanks", mps(rows, columns, rhs + "\t \t x\n"), 9},
+        {"fields past TABs and blanks", mps(rows, columns, rhs + "\t \t x 1\n"), 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         expect_stopped(c.text, " rdmps : line " + std::to_string(c.line_number) +
                                    " of {file} : a TAB in column 1: not fixed-format MPS STATUS NONZERO");
+    }
+    // A TAB line of one word or none is no record: it ends its section and
+    // is skipped, as it always was.
+    for (const char* stray : {"\tskipped\n", "\t \t\n", "\t\n"}) {
+        SCOPED_TRACE(stray);
+        const Staged staged = stage_text(mps(rows, columns, rhs + stray));
+        EXPECT_EQ(staged.status, 0) << staged.trail;
     }
 }
 
