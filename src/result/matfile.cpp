@@ -106,7 +106,14 @@ MATFile* matOpen(const char* name, const char* mode, const lpstage::FileIdentity
         return nullptr;
     }
     auto* file = new MATFile;
-    if (!atomic_open(file->out, name, source)) {
+    bool opened = false;
+    try {
+        opened = atomic_open(file->out, name, source);
+    } catch (const std::bad_alloc&) {
+        delete file;  // memory ran out before its temporary was made
+        throw;
+    }
+    if (!opened) {
         fail(file, file->out.error);
         delete file;
         return nullptr;

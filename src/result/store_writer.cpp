@@ -15,14 +15,19 @@ namespace lpstage {
 
 namespace {
 
+// A host's array, freed however its writing ends.
+struct ArrayOwner {
+    host::mxArray* array;
+    ~ArrayOwner() { host::mxFreeMatrix(array); }
+};
+
 bool put_column(host::MATFile* file, const char* name, const double* values, std::size_t rows) {
     host::mxArray* array = host::mxCreateFull(static_cast<std::int32_t>(rows), 1, 0);
     if (!array) throw std::bad_alloc();  // a host's array it could not make
+    const ArrayOwner owner{array};
     host::mxSetName(array, name);
     host::mxCopyReal8ToPtr(values, host::mxGetPr(array), static_cast<std::int32_t>(rows));
-    const bool written = host::matPutMatrix(file, array) == 0;
-    host::mxFreeMatrix(array);
-    return written;
+    return host::matPutMatrix(file, array) == 0;
 }
 
 // The copies follow the create and precede the put: a host may lend the
@@ -31,13 +36,12 @@ bool put_column(host::MATFile* file, const char* name, const double* values, std
 bool put_matrix(host::MATFile* file, const char* name, const LpModel& lp) {
     host::mxArray* array = host::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
     if (!array) throw std::bad_alloc();
+    const ArrayOwner owner{array};
     host::mxSetName(array, name);
     host::mxCopyReal8ToPtr(lp.aval + 1, host::mxGetPr(array), lp.nz);
     host::mxCopyInteger4ToPtr(lp.rowind + 1, host::mxGetIr(array), lp.nz);
     host::mxCopyInteger4ToPtr(lp.colstart + 1, host::mxGetJc(array), lp.n + 1);
-    const bool written = host::matPutMatrix(file, array) == 0;
-    host::mxFreeMatrix(array);
-    return written;
+    return host::matPutMatrix(file, array) == 0;
 }
 
 // Names as a char matrix, a name a row, blank-padded to the longest.
