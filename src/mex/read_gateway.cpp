@@ -126,7 +126,18 @@ void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
             finished = false;
         }
     }
-    Array* staged = finished ? result(lp, with_names, back) : mexapi::create_full(0, 0);
+    Array* staged = nullptr;
+    if (finished) {
+        // The host's arrays: the ones made before memory ran out are the
+        // host's to free when the call ends, as for any array not returned.
+        try {
+            staged = result(lp, with_names, back);
+        } catch (const std::bad_alloc&) {
+            lpstage::print(sink, " rdmps : out of memory for the result ");
+            finished = false;
+        }
+    }
+    if (!finished) staged = mexapi::create_full(0, 0);
     // The struct holds its own copy: the store's memory goes back now.
     lpstage::release_tables(lp);
     if (finished) lpstage::print(sink, " lpstage done ");
