@@ -31,6 +31,7 @@ SENSES = [  # (lines after NAME, the sense they give)
     (["OBJSENSE    MAXIMIZE"], "MAX"),
     (["OBJSENSE MIN"], "MIN"),
     (["OBJSENSE MINIMIZE"], "MIN"),
+    (["OBJSENSE", "* the sense of the objective", "    MAX"], "MAX"),
 ]
 WRONG = [  # (lines after NAME, the lines the stop may name)
     (["OBJSENSE", "    MAXIMUM"], [3]),
@@ -39,6 +40,9 @@ WRONG = [  # (lines after NAME, the lines the stop may name)
     (["OBJSENSE MAXIMAL"], [2]),
     (["OBJSENSE"], [2, 3]),
     (["OBJSENSE", "MAX"], [2, 3]),
+    (["OBJSENSE MAX MIN"], [2]),
+    (["OBJSENSE", "    MAX MIN"], [3]),
+    (["OBJSENSE", "* a comment", "    MAXIMAL"], [4]),
 ]
 STOP = " OBJSENSE must be MAX or MIN "
 OLD = b"an earlier result"

@@ -52,8 +52,9 @@ int matPutMatrix(MATFile* file, const mxArray* array);
 // code of its character.
 int matPutCharMatrix(MATFile* file, const char* name, std::size_t rows, std::size_t cols, const char* bytes);
 int matClose(MATFile* file);
-// Gives up a file being written: nothing appears under its name.
-void matAbandon(MATFile* file);
+// Gives up a file being written: nothing appears under its name. `why`, when
+// given, becomes the last error ("gave up writing F" else).
+void matAbandon(MATFile* file, const char* why = nullptr);
 // Why the last failed MAT-file operation failed (empty when none did).
 const char* matLastError();
 

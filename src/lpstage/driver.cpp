@@ -105,15 +105,13 @@ bool read_again_as_free(Reading& r) {
     return true;
 }
 
-}  // namespace
-
-bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink) {
-    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format, options.bounds);
-    if (!r || !open_lines(*r, path)) return false;
+// The readings of one file: a fixed or free one, then, when the automatic
+// one found a free-format file, a free one on the same open file.
+bool read_readings(std::unique_ptr<Reading>& r, LpModel& lp, const Sink& sink, const ReadOptions& options) {
     for (;;) {
         if (!use_growing_tables(lp)) {
             say(r->console, " rdmps : out of memory for the tables ");
-            break;
+            return false;
         }
         if (read_sections(*r) == Outcome::finished) {
             finish_model(*r);
@@ -121,12 +119,35 @@ bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const 
             return true;
         }
         // Growing tables have no capacity to report: the stop has said why.
-        if (!read_again_as_free(*r)) break;
+        if (!read_again_as_free(*r)) return false;
         // The free-format reading is a reading of its own, on the same file.
         std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free, options.bounds);
-        if (!again || !reopen_lines(*again, r->lines)) break;
+        if (!again || !reopen_lines(*again, r->lines)) return false;
         r = std::move(again);
     }
+}
+
+// Memory that runs out outside the tables' growth (a line across blocks, a
+// name, the decoding thread, any buffer of the libraries) stops the reading
+// as any fault does. The places that know what they made room for say so
+// themselves and stop; this one names the file and the line it had reached.
+[[gnu::cold, gnu::noinline]] void report_out_of_memory(Reading& r, const char* path) {
+    sayf_path(r.console, path, " rdmps : out of memory for reading input file %s after line %ld ", path,
+              r.lines.number);
+}
+
+}  // namespace
+
+bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink) {
+    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format, options.bounds);
+    if (!r) return false;
+    try {
+        if (open_lines(*r, path) && read_readings(r, lp, sink, options)) return true;
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory(*r, path);
+    }
+    // The input closed and its decoding thread joined before the tables go.
+    r.reset();
     release_tables(lp);
     return false;
 }
@@ -135,12 +156,20 @@ bool read_root_file(const char* path, const Sink& sink) {
     LpModel& lp = root_store;
     use_fixed_tables(lp);
     std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed, Bounds::ignore);
-    if (!r || !open_lines(*r, path)) return false;
-    const Outcome outcome = read_sections(*r);
+    if (!r) return false;
+    Outcome outcome = Outcome::error;
+    try {
+        if (!open_lines(*r, path)) return false;
+        outcome = read_sections(*r);
+        if (outcome == Outcome::finished) finish_model(*r);
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory(*r, path);
+        return false;
+    }
     // These texts are the ones callers match, word for word: the columns
     // message has always ended in "limit = " with no number behind it.
     switch (outcome) {
-    case Outcome::finished: finish_model(*r); return true;
+    case Outcome::finished: return true;
     case Outcome::too_many_rows: say(r->console, " rdmps : too many rows. "); break;
     case Outcome::too_many_columns: say(r->console, " rdmps : too many columns. limit = "); break;
     case Outcome::too_many_entries: say(r->console, " rdmps : too many matrix entries. "); break;

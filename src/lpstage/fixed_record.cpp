@@ -76,9 +76,36 @@ bool gaps_blank(Reading& r) {
     return any == 0 || report_gap(r);
 }
 
+// A line that begins with a TAB and holds two fields or more after it, as
+// every record of every section does: no fixed-format record (fixed format
+// never indents with a TAB), and read by its columns it would end its section
+// without a word, losing the records after it. A line of one word or none
+// (a stray word, blanks and TABs) is left to end its section as it always
+// did.
+[[gnu::cold, gnu::noinline]] bool tab_indented(Reading& r) {
+    r.tab_found = true;
+    const Lines& in = r.lines;
+    const std::size_t length = in.length < kept_columns ? in.length : kept_columns;
+    int fields = 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const bool space = in.text[i] == ' ' || in.text[i] == '\t';
+        const bool before = in.text[i - 1] == ' ' || in.text[i - 1] == '\t';
+        if (!space && before) ++fields;
+    }
+    if (fields < 2) return false;
+    if (r.form == Format::automatic) {
+        r.free_found = true;
+        report_at_line(r, "a TAB in column 1: not fixed-format MPS; reading %s again as free-format MPS ",
+                       in.name.c_str());
+    } else {
+        report_at_line(r, "a TAB in column 1: not fixed-format MPS ");
+    }
+    return true;
+}
+
 bool read_fixed_record(Reading& r) {
     const char* text = r.lines.text;
-    if (text[0] == '\t') r.tab_found = true;
+    if (text[0] == '\t' && tab_indented(r)) return false;
     MpsRecord& rec = r.rec;
     std::memcpy(rec.code, text, 3);
     rec.name1 = name_of(text + 4);

@@ -115,14 +115,32 @@ bool name(Reading& r, std::string_view field, Name& key) {
                        static_cast<int>(start.size()), start.data());
         return false;
     }
-    if (name_key(r.lp->long_names, field.data(), field.size(), key)) return true;
-    report_at_line(r, "out of memory for the names ");
+    switch (name_key(r.lp->long_names, field.data(), field.size(), key)) {
+    case NameKey::ok: return true;
+    case NameKey::no_memory: report_at_line(r, "out of memory for the names "); return false;
+    case NameKey::too_many:
+        report_at_line(r, "more than %llu distinct names longer than 8 characters: too many for one reading ",
+                       static_cast<unsigned long long>(most_long_names));
+        return false;
+    }
     return false;
 }
 
-// A number of any length, read with the fixed field's grammar and rounding:
-// one that fits 12 columns is read as that field, right-justified.
+// The longest number field: far more digits than a double tells apart, and
+// a bound on what reading one costs.
+constexpr std::size_t longest_number = 1024;
+
+// A number of up to longest_number characters, read with the fixed field's
+// grammar and rounding: one that fits 12 columns is read as that field,
+// right-justified.
 bool number(Reading& r, std::string_view field, int position, double& value) {
+    if (field.size() > longest_number) {
+        char text[64];
+        const std::string_view start = shown(field, text, sizeof text);
+        report_at_line(r, "field %d holds a number of %zu characters, more than %zu: \"%.*s...\" ", position,
+                       field.size(), longest_number, static_cast<int>(start.size()), start.data());
+        return false;
+    }
     NumberRead read = NumberRead::ok;
     if (field.size() <= 12 && read_plain_number(field.data(), field.size(), value)) return true;
     if (field.size() <= 12) {

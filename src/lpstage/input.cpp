@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 namespace lpstage {
@@ -168,6 +169,8 @@ void start_text(Input& in) {
         in.threaded = true;
     } catch (const std::system_error&) {
         in.threaded = false;  // then the reader decodes each block itself
+    } catch (const std::bad_alloc&) {
+        in.threaded = false;  // the thread's own state: as for no thread at all
     }
 }
 

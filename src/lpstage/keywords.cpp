@@ -18,10 +18,12 @@ bool matches(const Reading& r, const char* word, int nchar) {
 }
 
 // Skips lines up to and including the keyword line; an OBJSENSE section met
-// on the way is read, where `objsense` allows it, instead of skipped.
+// on the way is read where `objsense` allows it, and stops the reading
+// elsewhere (a sense the LP would silently lose).
 bool find_keyword(Reading& r, const char* word, int nchar, bool objsense) {
     for (;;) {
-        if (!fetch_line(r, static_cast<std::size_t>(objsense ? 8 : nchar))) {
+        // Eight columns at least: enough to tell an OBJSENSE line.
+        if (!fetch_line(r, nchar < 8 ? 8 : static_cast<std::size_t>(nchar))) {
             if (!r.lines.failed) {
                 char where[64];
                 std::snprintf(where, sizeof where, "while looking for %.*s", nchar, word);
@@ -34,6 +36,7 @@ bool find_keyword(Reading& r, const char* word, int nchar, bool objsense) {
             if (!read_objsense(r)) return false;
             continue;
         }
+        if (!objsense && misplaced_objsense(r)) return false;
         if (r.lines.text[0] == '\t') r.tab_found = true;
         say(r.console, " Did not find expected word ");
     }

@@ -57,22 +57,41 @@ bool take_piece(Reading& r, const char*& start, std::size_t& piece, bool& ended)
     return true;
 }
 
-// Free format: a line across blocks is copied whole, however long, since
-// its fields may stand anywhere.
+// Free format: a line longer than longest_line stops the reading (it is
+// counted, so that the message names it).
+[[gnu::cold, gnu::noinline]] bool too_long(Reading& r) {
+    ++r.lines.number;
+    report_at_line(r, "a line longer than %zu characters: only a comment line may be ", longest_line);
+    r.lines.failed = true;
+    return false;
+}
+
+// Free format: a line across blocks is copied whole, since its fields may
+// stand anywhere; a comment line keeps its first columns only, and the rest
+// of it is passed over without a copy.
 bool fetch_whole_line(Reading& r) {
     Lines& in = r.lines;
     in.whole_line.clear();
-    bool any = false, ended = false;
+    bool any = false, ended = false, comment = false;
+    std::size_t length = 0;
     const char* start;
     std::size_t piece;
     while (!ended && take_piece(r, start, piece, ended)) {
+        if (!any && piece > 0) comment = start[0] == '*';
         any = true;
-        in.whole_line.append(start, piece);
+        length += piece;
+        if (comment) {
+            if (in.whole_line.size() < kept_columns)
+                in.whole_line.append(start, std::min(piece, kept_columns - in.whole_line.size()));
+        } else {
+            if (length > longest_line) return too_long(r);
+            in.whole_line.append(start, piece);
+        }
     }
     if (in.failed || !any) return false;
-    if (!in.whole_line.empty() && in.whole_line.back() == '\r') in.whole_line.pop_back();
+    if (!comment && !in.whole_line.empty() && in.whole_line.back() == '\r') in.whole_line.pop_back();
     // Room for the padding a keyword test may need.
-    const std::size_t length = in.whole_line.size();
+    length = in.whole_line.size();
     if (length < kept_columns) in.whole_line.append(kept_columns - length, ' ');
     in.text = in.whole_line.data();
     in.length = length < kept_columns ? kept_columns : length;
@@ -150,6 +169,7 @@ bool fetch_line(Reading& r, std::size_t needed) {
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', in.block_end - in.block_pos));
         if (lf) {
             std::size_t length = static_cast<std::size_t>(lf - start);
+            if (in.whole && length > longest_line && start[0] != '*') return too_long(r);
             // A CR that ends the line belongs to its line end.
             if (length > 0 && (length <= sizeof in.copy || in.whole) && start[length - 1] == '\r') --length;
             in.block_pos += static_cast<std::size_t>(lf - start) + 1;

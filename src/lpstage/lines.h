@@ -1,7 +1,7 @@
 // The lines of the input, cut out of its blocks (lpstage/input.h). A line is
 // read without its line end (LF, or CR LF). A fixed-format reading keeps only
 // its first 80 columns, and a shorter line reads as if padded with blanks; a
-// free-format reading reads a line where it stands, however long.
+// free-format reading reads a line where it stands, up to longest_line.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,11 @@ struct Reading;
 
 // The columns kept of a fixed-format line.
 constexpr std::size_t kept_columns = 80;
+
+// The longest line a free-format reading reads, far beyond any record's five
+// fields; a longer one stops the reading, so that a line costs bounded memory
+// however long it is. A comment line, of any length, is skipped uncopied.
+constexpr std::size_t longest_line = std::size_t{1} << 20;
 
 // The line cursor of one reading.
 struct Lines {

@@ -27,18 +27,19 @@ std::uint64_t hash_bytes(const char* text, std::size_t length) {
     return h ^ (h >> 32);
 }
 
-std::string_view pooled(const LongNames& x, std::uint32_t number) {
-    return {x.pool.data() + x.starts[number], x.starts[number + 1] - x.starts[number]};
+std::string_view pooled(const LongNames& x, std::uint64_t number) {
+    return {x.pool.data() + x.starts[number],
+            static_cast<std::size_t>(x.starts[number + 1] - x.starts[number])};
 }
 
 void rehash(LongNames& x, std::size_t size) {
     x.buckets.assign(size, 0);
     const std::size_t mask = size - 1;
-    for (std::uint32_t i = 0; i + 1 < x.starts.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < x.starts.size(); ++i) {
         const std::string_view name = pooled(x, i);
         std::size_t at = hash_bytes(name.data(), name.size()) & mask;
         while (x.buckets[at] != 0) at = (at + 1) & mask;
-        x.buckets[at] = i + 1;
+        x.buckets[at] = static_cast<std::uint32_t>(i + 1);
     }
 }
 
@@ -52,18 +53,17 @@ std::string_view short_text(const Name& key, char bytes[8]) {
 
 // A name's bytes: pooled for a long name, in bytes for a short one.
 std::string_view view_of(const LongNames& x, Name key, char bytes[8]) {
-    return is_long_name(x, key) ? pooled(x, static_cast<std::uint32_t>(key & ~long_tag))
-                                : short_text(key, bytes);
+    return is_long_name(x, key) ? pooled(x, key & ~long_tag) : short_text(key, bytes);
 }
 
 }  // namespace
 
-bool name_key(LongNames& x, const char* text, std::size_t length, Name& key) {
+NameKey name_key(LongNames& x, const char* text, std::size_t length, Name& key) {
     if (length == 8) {
         std::uint64_t word;
         std::memcpy(&word, text, 8);
         key = std::endian::native == std::endian::little ? __builtin_bswap64(word) : word;
-        return true;
+        return NameKey::ok;
     }
     if (length < 8) {
         // The bytes from the top, the blanks of the padding below them.
@@ -72,7 +72,7 @@ bool name_key(LongNames& x, const char* text, std::size_t length, Name& key) {
             const int shift = static_cast<int>(56 - 8 * i);
             key = (key & ~(Name{0xFF} << shift)) | Name{static_cast<unsigned char>(text[i])} << shift;
         }
-        return true;
+        return NameKey::ok;
     }
     try {
         if (x.buckets.empty()) rehash(x, 1024);
@@ -82,21 +82,21 @@ bool name_key(LongNames& x, const char* text, std::size_t length, Name& key) {
             const std::string_view name = pooled(x, x.buckets[at] - 1);
             if (name.size() == length && std::memcmp(name.data(), text, length) == 0) {
                 key = long_tag | (x.buckets[at] - 1);
-                return true;
+                return NameKey::ok;
             }
         }
         if (x.starts.empty()) x.starts.push_back(0);
-        if (x.pool.size() + length > UINT32_MAX) return false;
-        const auto number = static_cast<std::uint32_t>(x.starts.size() - 1);
+        const std::uint64_t number = x.starts.size() - 1;
+        if (number >= most_long_names) return NameKey::too_many;
         x.pool.insert(x.pool.end(), text, text + length);
-        x.starts.push_back(static_cast<std::uint32_t>(x.pool.size()));
-        x.buckets[at] = number + 1;
+        x.starts.push_back(x.pool.size());
+        x.buckets[at] = static_cast<std::uint32_t>(number + 1);
         if (2 * x.starts.size() > x.buckets.size()) rehash(x, 2 * x.buckets.size());
         x.in_use = true;
         key = long_tag | number;
-        return true;
+        return NameKey::ok;
     } catch (const std::bad_alloc&) {
-        return false;
+        return NameKey::no_memory;
     }
 }
 

@@ -19,7 +19,7 @@ inline constexpr std::size_t longest_name = 255;
 // The pool of one staged LP's long names.
 struct LongNames {
     std::vector<char> pool;              // the names' bytes, one after the other
-    std::vector<std::uint32_t> starts;   // name i is pool[starts[i], starts[i+1])
+    std::vector<std::uint64_t> starts;   // name i is pool[starts[i], starts[i+1]): a pool of any size
     std::vector<std::uint32_t> buckets;  // open addressing: 1 + name number, 0 empty
     // Whether there is a long name: only then do keys need the pool to be
     // ordered, and the plain integer order holds otherwise.
@@ -30,9 +30,16 @@ inline bool is_long_name(const LongNames& names, Name key) {
     return names.in_use && (key >> 56) == 0x20 && key != blank_name;
 }
 
+// The most distinct long names a pool holds: their numbers, plus one, fill
+// 32-bit buckets.
+inline constexpr std::uint64_t most_long_names = UINT32_MAX - 1;
+
+enum class NameKey { ok, no_memory, too_many };
+
 // The key of text[0..length) (1 to 255 bytes): its 8 bytes blank-padded when
-// they fit, else the pool's key. False only when memory runs out.
-bool name_key(LongNames& names, const char* text, std::size_t length, Name& key);
+// they fit, else the pool's key. Fails only when memory runs out or the pool
+// holds most_long_names names already.
+NameKey name_key(LongNames& names, const char* text, std::size_t length, Name& key);
 
 // The name's bytes without the blanks that pad a short name.
 std::string name_text(const LongNames& names, Name key);

@@ -41,18 +41,31 @@ bool is_objsense_line(const Reading& r) {
 bool read_objsense(Reading& r) {
     std::string_view word = first_word(r, 8);
     if (word.empty()) {
-        if (!fetch_line(r, kept_columns)) {
-            if (!r.lines.failed) report_end(r, "inside the OBJSENSE section");
-            return false;
-        }
+        // The word on a line of its own; comment lines before it are skipped,
+        // as in every section.
+        do {
+            if (!fetch_line(r, kept_columns)) {
+                if (!r.lines.failed) report_end(r, "inside the OBJSENSE section");
+                return false;
+            }
+        } while (r.lines.text[0] == '*');
         if (is_space(r.lines.text[0])) word = first_word(r, 0);
     }
+    // One word: a second one after it is no sense either.
+    const std::size_t after = static_cast<std::size_t>(word.data() + word.size() - r.lines.text);
+    if (!word.empty() && !first_word(r, after).empty()) word = {};
     r.objsense = sense_of(word);
     if (r.objsense == 0) {
         report_at_line(r, "OBJSENSE must be MAX or MIN ");
         return false;
     }
     say(r.console, r.objsense < 0 ? " OBJSENSE MAX " : " OBJSENSE MIN ");
+    return true;
+}
+
+bool misplaced_objsense(Reading& r) {
+    if (!is_objsense_line(r)) return false;
+    report_at_line(r, "OBJSENSE must stand between NAME and ROWS ");
     return true;
 }
 

@@ -15,6 +15,9 @@ namespace lpstage {
 // when the file ends first or the sense is neither MAX nor MIN.
 bool is_objsense_line(const Reading& r);
 bool read_objsense(Reading& r);
+// Outside that place an OBJSENSE line stops the reading, with a message
+// that says where it must stand: true when the current line is one.
+bool misplaced_objsense(Reading& r);
 
 Outcome read_rows(Reading& r);
 Outcome read_columns(Reading& r);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -101,12 +102,11 @@ Array* value_of(const lpstage::Variable& variable, const lpstage::LpModel& lp, c
 }
 
 // The struct of the result's variables, as load gives them from the MAT-file.
-Array* result(const lpstage::LpModel& lp, bool with_names) {
+Array* result(const lpstage::LpModel& lp, bool with_names, const lpstage::WayBack& back) {
     const char* fields[lpstage::variable_count(true)];
     const std::size_t count = lpstage::variable_count(with_names);
     for (std::size_t i = 0; i < count; ++i) fields[i] = lpstage::result_variables[i].name;
     Array* record = mexapi::create_struct(fields, static_cast<int>(count));
-    const lpstage::WayBack back = with_names ? lpstage::way_back(lp) : lpstage::WayBack{};
     for (std::size_t i = 0; i < count; ++i)
         mexapi::set_field(record, static_cast<int>(i), value_of(lpstage::result_variables[i], lp, back));
     return record;
@@ -125,8 +125,30 @@ void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
 
     const lpstage::Sink sink = lpstage::host_sink();
     lpstage::LpModel lp;
-    const bool finished = lpstage::read_file(path.c_str(), options, lp, sink);
-    Array* staged = finished ? result(lp, with_names) : mexapi::create_full(0, 0);
+    bool finished = lpstage::read_file(path.c_str(), options, lp, sink);
+    // The way back is made before any array, so that memory running out
+    // there stops the call as a stopped reading, with nothing half made.
+    lpstage::WayBack back;
+    if (finished && with_names) {
+        try {
+            back = lpstage::way_back(lp);
+        } catch (const std::bad_alloc&) {
+            lpstage::print(sink, " rdmps : out of memory for the names of the result ");
+            finished = false;
+        }
+    }
+    Array* staged = nullptr;
+    if (finished) {
+        // The host's arrays: the ones made before memory ran out are the
+        // host's to free when the call ends, as for any array not returned.
+        try {
+            staged = result(lp, with_names, back);
+        } catch (const std::bad_alloc&) {
+            lpstage::print(sink, " rdmps : out of memory for the result ");
+            finished = false;
+        }
+    }
+    if (!finished) staged = mexapi::create_full(0, 0);
     // The struct holds its own copy: the store's memory goes back now.
     lpstage::release_tables(lp);
     if (finished) lpstage::print(sink, " lpstage done ");

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,14 @@ MATFile* matOpen(const char* name, const char* mode, const lpstage::FileIdentity
         return nullptr;
     }
     auto* file = new MATFile;
-    if (!atomic_open(file->out, name, source)) {
+    bool opened = false;
+    try {
+        opened = atomic_open(file->out, name, source);
+    } catch (const std::bad_alloc&) {
+        delete file;  // memory ran out before its temporary was made
+        throw;
+    }
+    if (!opened) {
         fail(file, file->out.error);
         delete file;
         return nullptr;
@@ -178,15 +186,30 @@ int mat_put_sparse(MATFile* file, const char* name, std::size_t rows, std::size_
 
 int matClose(MATFile* file) {
     if (!file) return 1;
-    const int rc = atomic_commit(file->out) ? 0 : fail(file, file->out.error);
+    int rc = 1;
+    try {
+        rc = atomic_commit(file->out) ? 0 : fail(file, file->out.error);
+    } catch (const std::bad_alloc&) {
+        // In the checks before the rename: the file is given up instead.
+        std::string why;
+        try {
+            why = "cannot write " + file->out.target + ": out of memory";
+        } catch (const std::bad_alloc&) {}
+        matAbandon(file, why.empty() ? nullptr : why.c_str());
+        return 1;
+    }
     delete file;
     return rc;
 }
 
-void matAbandon(MATFile* file) {
+void matAbandon(MATFile* file, const char* why) {
     if (!file) return;
-    fail(file, "gave up writing " + file->out.target);
+    // The temporary goes first: nothing may stay, even when the reason
+    // cannot be kept for want of memory.
     atomic_discard(file->out);
+    try {
+        fail(file, why ? std::string(why) : "gave up writing " + file->out.target);
+    } catch (const std::bad_alloc&) {}
     delete file;
 }
 

@@ -15,14 +15,19 @@ namespace lpstage {
 
 namespace {
 
+// A host's array, freed however its writing ends.
+struct ArrayOwner {
+    host::mxArray* array;
+    ~ArrayOwner() { host::mxFreeMatrix(array); }
+};
+
 bool put_column(host::MATFile* file, const char* name, const double* values, std::size_t rows) {
     host::mxArray* array = host::mxCreateFull(static_cast<std::int32_t>(rows), 1, 0);
-    if (!array) return false;
+    if (!array) throw std::bad_alloc();  // a host's array it could not make
+    const ArrayOwner owner{array};
     host::mxSetName(array, name);
     host::mxCopyReal8ToPtr(values, host::mxGetPr(array), static_cast<std::int32_t>(rows));
-    const bool written = host::matPutMatrix(file, array) == 0;
-    host::mxFreeMatrix(array);
-    return written;
+    return host::matPutMatrix(file, array) == 0;
 }
 
 // The copies follow the create and precede the put: a host may lend the
@@ -30,14 +35,13 @@ bool put_column(host::MATFile* file, const char* name, const double* values, std
 // them (the standalone command does), so the array is complete only then.
 bool put_matrix(host::MATFile* file, const char* name, const LpModel& lp) {
     host::mxArray* array = host::mxCreateSparse(lp.m, lp.n, lp.nz, 0);
-    if (!array) return false;
+    if (!array) throw std::bad_alloc();
+    const ArrayOwner owner{array};
     host::mxSetName(array, name);
     host::mxCopyReal8ToPtr(lp.aval + 1, host::mxGetPr(array), lp.nz);
     host::mxCopyInteger4ToPtr(lp.rowind + 1, host::mxGetIr(array), lp.nz);
     host::mxCopyInteger4ToPtr(lp.colstart + 1, host::mxGetJc(array), lp.n + 1);
-    const bool written = host::matPutMatrix(file, array) == 0;
-    host::mxFreeMatrix(array);
-    return written;
+    return host::matPutMatrix(file, array) == 0;
 }
 
 // Names as a char matrix, a name a row, blank-padded to the longest; a list
@@ -76,19 +80,28 @@ bool put_all(host::MATFile* file, const LpModel& lp, bool names) {
 }  // namespace
 
 bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink) {
-    host::MATFile* file = host::matOpen(path, "w", lp.source);
-    bool written = file != nullptr;
-    if (written) {
-        try {
-            written = put_all(file, lp, names);
-        } catch (const std::bad_alloc&) {
-            written = false;  // the way back's names: the file is given up, as on any failure
+    bool written = false;
+    try {
+        // Made before the file, so that memory running out later cannot
+        // keep it from being given up.
+        const std::string no_memory = "cannot write " + std::string(path) + ": out of memory";
+        host::MATFile* file = host::matOpen(path, "w", lp.source);
+        if (file) {
+            bool out_of_memory = false;
+            try {
+                written = put_all(file, lp, names);
+            } catch (const std::bad_alloc&) {
+                out_of_memory = true;  // the way back's names, a variable's buffer
+            }
+            if (written) written = host::matClose(file) == 0;
+            else host::matAbandon(file, out_of_memory ? no_memory.c_str() : nullptr);
         }
-        written = written ? host::matClose(file) == 0 : (host::matAbandon(file), false);
+    } catch (const std::bad_alloc&) {
+        written = false;  // before the file was made, or in its reason
     }
     if (!written) {
-        const std::string why =
-            *host::matLastError() ? host::matLastError() : "cannot write " + std::string(path);
+        const char* last = host::matLastError();
+        const std::string why = *last ? last : "cannot write " + std::string(path) + ": out of memory";
         Console console;  // a message of its own, uncounted: the reading is over
         console.sink = sink;
         sayf_path(console, path, " lpstage : %s ", why.c_str());

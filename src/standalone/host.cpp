@@ -61,7 +61,12 @@ mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t) {
     if (!array) return nullptr;
     array->rows = rows;
     array->cols = cols;
-    array->pr.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    try {
+        array->pr.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+    } catch (const std::bad_alloc&) {
+        delete array;  // no room for its values: no array, as for no room for it
+        return nullptr;
+    }
     return array;
 }
 

@@ -202,7 +202,10 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     if (!read)
         return complain(std::string("the reading of ") + call.mps + " stopped; the messages above say why",
                         stopped);
-    if (!ok) return complain(host::matLastError(), not_written);
+    if (!ok)
+        return complain(*host::matLastError() ? host::matLastError()
+                                              : "cannot write " + std::string(call.mat) + ": out of memory",
+                        not_written);
     return written;
 }
 

@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$target")
 mkdir -p "$work/corpus" "$work/seeds"
 cp "$here"/../fixtures/netlib/afiro.mps "$here"/../fixtures/bad/*.mps "$work/seeds"/
-find "$here/regressions" -type f ! -name README.md -exec cp {} "$work/seeds"/ \;
+find "$here/regressions" "$here/seeds" -type f ! -name README.md -exec cp {} "$work/seeds"/ \;
 # Compressed copies of a valid file and a cut-short one, so that the fuzzer
 # starts inside the gzip and bzip2 input paths rather than having to find them.
 for fixture in netlib/afiro.mps bad/no_endata.mps; do

@@ -101,3 +101,31 @@ TEST(BadInput, AGoodReadingAfterAStoppedOneIsUntouchedByIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// OBJSENSE stands between NAME and ROWS; anywhere else the sense it gives
+// would be lost, and the LP read as a minimisation.
+TEST(BadInput, AnObjsenseSectionOutOfPlaceStops) {
+    const std::string& text = good;
+    const struct {
+        const char* what;
+        std::string text;
+        int line_number;
+    } cases[] = {
+        {"before NAME", "OBJSENSE\n    MAX\n" + text, 1},
+        {"before NAME, on one line", "OBJSENSE MAX\n" + text, 1},
+        {"inside ROWS", replaced(text, "COLUMNS\n", "OBJSENSE\n    MAX\nCOLUMNS\n"), 5},
+        {"after COLUMNS", replaced(text, "RHS\n", "OBJSENSE MAX\nRHS\n"), 7},
+        {"before ENDATA", replaced(text, "ENDATA\n", "OBJSENSE MIN\nENDATA\n"), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_stopped(c.text,
+                       " rdmps : line " + std::to_string(c.line_number) +
+                           " of {file} : OBJSENSE must stand between NAME and ROWS STATUS NONZERO",
+                       text);
+    }
+}
+
+}  // namespace

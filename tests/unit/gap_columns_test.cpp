@@ -126,3 +126,38 @@ TEST(GapColumns, FreeFormatAndSpilledFieldsStop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record indented with a TAB is no fixed-format record, in any section:
+// read by its columns it would end the section and be lost without a word.
+TEST(GapColumns, ATabIndentedRecordStops) {
+    const std::string rows = line(" N", "COST") + line(" G", "R1");
+    const std::string columns = line("", "X", "R1", "1");
+    const std::string rhs = line("", "RHS", "R1", "2");
+    const struct {
+        const char* what;
+        std::string text;
+        int line_number;
+    } cases[] = {
+        {"ROWS", mps(rows + "\tL R2\n", columns, rhs), 5},
+        {"COLUMNS", mps(rows, columns + "\tX\tR1\t1\n", rhs), 7},
+        {"RHS", mps(rows, columns, "\tRHS R1 2\n"), 8},
+        {"BOUNDS", mps(rows, columns, rhs, "", "\tUP BND X 4\n"), 10},
+        {"fields past TABs and blanks", mps(rows, columns, rhs + "\t \t x 1\n"), 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_stopped(c.text, " rdmps : line " + std::to_string(c.line_number) +
+                                   " of {file} : a TAB in column 1: not fixed-format MPS STATUS NONZERO");
+    }
+    // A TAB line of one word or none is no record: it ends its section and
+    // is skipped, as it always was.
+    for (const char* stray : {"\tskipped\n", "\t \t\n", "\t\n"}) {
+        SCOPED_TRACE(stray);
+        const Staged staged = stage_text(mps(rows, columns, rhs + stray));
+        EXPECT_EQ(staged.status, 0) << staged.trail;
+    }
+}
+
+}  // namespace

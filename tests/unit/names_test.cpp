@@ -271,7 +271,7 @@ TEST(Search, OrdersLongNamesByTheirText) {
     for (const char* text : {"zeta_long_name", "R5", "alpha_long_name", "R5", "R55555555", "R5555555",
                              "alpha_long_name", "mid", "beta_long_name_which_is_longer"}) {
         Name key = 0;
-        ASSERT_TRUE(lpstage::name_key(pool, text, std::string(text).size(), key));
+        ASSERT_EQ(lpstage::name_key(pool, text, std::string(text).size(), key), lpstage::NameKey::ok);
         table.names.push_back(key);
     }
     ASSERT_TRUE(pool.in_use);
