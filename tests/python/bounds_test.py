@@ -61,8 +61,10 @@ def glpsol_optimum(path, maximise, swap):
             text = text.replace(old, new)
         mps = pathlib.Path(work) / "lp.mps"
         mps.write_text(text)
-        out = subprocess.run([GLPSOL, "--mps", str(mps), "--nomip", "--max" if maximise else "--min",
-                              "-o", "/dev/stdout"], capture_output=True, text=True, check=True).stdout
+        report = pathlib.Path(work) / "solution.txt"
+        subprocess.run([GLPSOL, "--mps", str(mps), "--nomip", "--max" if maximise else "--min", "-o", str(report)],
+                       capture_output=True, text=True, check=True)
+        out = report.read_text()
     return float(re.search(r"^Objective:\s+\S+ = (\S+)", out, re.M).group(1))
 
 
