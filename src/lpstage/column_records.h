@@ -39,7 +39,7 @@ struct ColumnChunk {
     const char* begin = nullptr;
     const char* end = nullptr;  // after the last line's LF
     std::vector<ColumnRecord> records;
-    std::int32_t lines = 0;     // lines read; when stopped, those before `stop`
+    std::int32_t lines = 0;      // lines read; when stopped, those before `stop`
     const char* stop = nullptr;  // a line left to the serial reading, if any
 };
 
@@ -51,7 +51,7 @@ struct ColumnThreads {
     ColumnThreads& operator=(const ColumnThreads&) = delete;
     ~ColumnThreads();
 
-    int wanted = 1;          // the threads of the reading, the reading's own included
+    int wanted = 1;               // the threads of the reading, the reading's own included
     bool explicit_count = false;  // LPSTAGE_THREADS gave it: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
     bool serial_next = false;     // a worker left the next line to the serial loop
@@ -66,6 +66,8 @@ struct ColumnThreads {
     std::vector<ColumnChunk> chunks;
     int chunk_count = 0;
     int next_chunk = 0;  // guarded
+    std::size_t span_bytes = 0;
+    bool populate_pending = false;  // guarded: no worker has faulted in the round's pages yet
 };
 
 // The threads a reading may use: LPSTAGE_THREADS when set (1 is the serial

@@ -10,9 +10,12 @@
 // next, with its message and its line number. No message is printed off the
 // reading thread.
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -85,8 +88,47 @@ void read_chunk(const Reading& r, ColumnChunk& chunk) {
     }
 }
 
-// Reads chunks of the current round until none is left.
-void read_chunks(ColumnThreads& t) {
+// Faults in, writable, the pages of table[first..last] (clamped to its
+// room), which the reading thread will fill next: the kernel zeroes them on
+// a worker while the reading thread reads, not later on the reading thread.
+// The pages' contents do not change; where the kernel cannot, nothing happens.
+template <class T>
+void populate(T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
+#ifdef MADV_POPULATE_WRITE
+    last = std::min(last, room);
+    if (!table || first > last) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(table + first) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(table + last + 1) / page * page;
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)table, (void)first, (void)last, (void)room;
+#endif
+}
+
+// The entries a span of this many bytes may add, at most: a record line
+// with two entries has at least 50 bytes.
+std::int64_t entries_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
+
+void populate_entries(const ColumnThreads& t) {
+    const LpModel& lp = *t.reading->lp;
+    const std::int64_t last = lp.nz + entries_in(t.span_bytes);
+    populate(lp.rowind, lp.nz + 1, last, lp.nz_room);
+    populate(lp.aval, lp.nz + 1, last, lp.nz_room);
+}
+
+// Reads chunks of the current round until none is left; a worker first
+// faults in the pages the round's entries will go to.
+void read_chunks(ColumnThreads& t, bool worker) {
+    if (worker) {
+        bool populate_now = false;
+        {
+            std::lock_guard<std::mutex> lock(t.guard);
+            populate_now = t.populate_pending;
+            t.populate_pending = false;
+        }
+        if (populate_now) populate_entries(t);
+    }
     for (;;) {
         int k;
         {
@@ -107,7 +149,7 @@ void work(ColumnThreads& t) {
             if (t.stopping) return;
             seen = t.round;
         }
-        read_chunks(t);
+        read_chunks(t, true);
         {
             std::lock_guard<std::mutex> lock(t.guard);
             --t.busy;
@@ -124,8 +166,7 @@ bool start_workers(ColumnThreads& t) {
         t.workers.reserve(static_cast<std::size_t>(t.wanted - 1));
         for (int i = 1; i < t.wanted; ++i) t.workers.emplace_back([&t] { work(t); });
     } catch (const std::bad_alloc&) {
-    } catch (const std::system_error&) {
-    }
+    } catch (const std::system_error&) {}
     if (t.workers.empty()) t.wanted = 1;  // the serial reading, then
     return !t.workers.empty();
 }
@@ -138,7 +179,8 @@ void cut_chunks(ColumnThreads& t, const char* begin, const char* end) {
     for (int k = 0; k < count; ++k) {
         ColumnChunk& chunk = t.chunks[static_cast<std::size_t>(k)];
         chunk.begin = at;
-        const char* target = begin + bytes * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(count);
+        const char* target =
+            begin + bytes * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(count);
         if (k == count - 1 || target <= at) {
             at = k == count - 1 ? end : at;
         } else {
@@ -156,12 +198,13 @@ void read_round(ColumnThreads& t, const Reading& r) {
     {
         std::lock_guard<std::mutex> lock(t.guard);
         t.reading = &r;
+        t.populate_pending = true;
         t.next_chunk = 0;
         t.busy = static_cast<int>(t.workers.size());
         ++t.round;
     }
     t.start.notify_all();
-    read_chunks(t);
+    read_chunks(t, false);
     std::unique_lock<std::mutex> lock(t.guard);
     t.done.wait(lock, [&] { return t.busy == 0; });
 }
@@ -211,6 +254,7 @@ bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outc
     if (!last_lf) return false;
     if (!start_workers(t)) return false;
     cut_chunks(t, begin, last_lf + 1);
+    t.span_bytes = static_cast<std::size_t>(last_lf + 1 - begin);
     read_round(t, r);
 
     outcome = Outcome::finished;
