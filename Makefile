@@ -1,6 +1,6 @@
 # Each target installs the Debian packages it needs first
 # (scripts/install-deps.sh); the builds are CMake's presets
-# (CMakePresets.json): build, build-asan and build-fuzz.
+# (CMakePresets.json): build, build-asan, build-tsan and build-fuzz.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 PYTHON ?= /usr/bin/python3
 export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
@@ -13,7 +13,7 @@ export FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 OCTAVE_SITE ?=
 
-.PHONY: all build demo install check test sanitize fuzz package bench clean
+.PHONY: all build demo install check test sanitize tsan fuzz package bench clean
 
 all: build
 
@@ -39,12 +39,18 @@ check:
 	cmake --workflow --preset release
 
 # Everything: the fuzzer for a while, the whole suite under the sanitizers,
-# then the whole suite of the release build.
-test: fuzz sanitize check
+# the threads test under ThreadSanitizer, then the whole suite of the
+# release build.
+test: fuzz sanitize tsan check
 
 sanitize:
 	@scripts/install-deps.sh check
 	cmake --workflow --preset asan
+
+# The command under ThreadSanitizer, reading on one thread and on several.
+tsan:
+	@scripts/install-deps.sh check
+	cmake --workflow --preset tsan
 
 fuzz:
 	@scripts/install-deps.sh fuzz
@@ -63,4 +69,4 @@ bench:
 	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz

@@ -19,17 +19,31 @@
 # ignored; bounds standard applies them "), is left out of its trail. A file
 # the root call stops on is only reported, with what the extended reading
 # made of it: it may read what the root call refuses.
+#
+#   same_answers.sh --threads N COMMAND FILE...
+# compares, in one build, the reading on one thread (LPSTAGE_THREADS=1) with
+# the reading on N threads (LPSTAGE_THREADS=N): the root call and the
+# extended reading (`--mps FILE --out MAT`) each give the same exit code,
+# trail and MAT bytes on both.
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --file-form \"OPTIONS\" OLD_COMMAND NEW_COMMAND FILE...
-       same_answers.sh --extended COMMAND FILE..."
+       same_answers.sh --extended COMMAND FILE...
+       same_answers.sh --threads N COMMAND FILE..."
 extended=0
 file_form=0
 form_options=""
+threads=0
 if [ "${1:-}" = --file-form ]; then
   file_form=1; form_options=${2-}; shift 2 || { echo "$usage" >&2; exit 2; }
 fi
-if [ "${1:-}" = --extended ]; then
+if [ "${1:-}" = --threads ]; then
+  threads=${2:-}
+  case $threads in ''|*[!0-9]*) echo "$usage" >&2; exit 2 ;; esac
+  shift 2
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
+  old=$1; new=$1; shift
+elif [ "${1:-}" = --extended ]; then
   extended=1; shift
   [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
   old=$1; new=$1; shift
@@ -82,6 +96,20 @@ for file in "$@"; do
     # shellcheck disable=SC2086
     "$new" --mps "$file" --out "$work/b.mat" $form_options > "$work/b.out" 2> /dev/null; rb=$?
     mat_a="$work/a.mat"; mat_b="$work/b.mat"
+  elif [ $threads -gt 0 ]; then
+    # The root call, then the extended reading, on 1 and on N threads.
+    cp "$work/a/tmp/in.mps" "$work/b/tmp/in.mps"
+    LPSTAGE_THREADS=1 "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
+    LPSTAGE_THREADS=$threads "$new" "$work/b" > "$work/b.out" 2>&1; rb=$?
+    sed -i "s|$work/a|ROOT|g" "$work/a.out"; sed -i "s|$work/b|ROOT|g" "$work/b.out"
+    LPSTAGE_THREADS=1 "$old" --mps "$file" --out "$work/a.mat" >> "$work/a.out" 2>&1; ra=$((ra * 256 + $?))
+    LPSTAGE_THREADS=$threads "$new" --mps "$file" --out "$work/b.mat" >> "$work/b.out" 2>&1; rb=$((rb * 256 + $?))
+    mat_a="$work/a/tmp/default.mat"; mat_b="$work/b/tmp/default.mat"
+    if [ -e "$work/a.mat" ] || [ -e "$work/b.mat" ] && ! cmp -s "$work/a.mat" "$work/b.mat"; then
+      differ=$((differ + 1)); echo "DIFFERENT: $file (the --mps MAT-files)"
+      rm -f "$work/a.mat" "$work/b.mat"; continue
+    fi
+    rm -f "$work/a.mat" "$work/b.mat"
   else
     cp "$work/a/tmp/in.mps" "$work/b/tmp/in.mps"
     "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/record.h"
 #include "lpstage/sections.h"
@@ -17,13 +18,13 @@ namespace {
 // From this many entries on a file is large enough for huge pages to pay.
 constexpr std::int32_t large_file_entries = 200'000;
 
-Outcome add_entry(Reading& r, Name row_name, double value) {
+// An entry whose row entry_row has given.
+Outcome add_entry(Reading& r, std::int32_t row, double value) {
     LpModel& lp = *r.lp;
-    if (row_name == lp.objname) {
+    if (row < 0) {
         lp.c[lp.n] = value;
         return Outcome::finished;
     }
-    const std::int32_t row = find_row(r, row_name);
     if (row == 0) return Outcome::finished;  // not a stored row: ignored
     if (row <= r.lastrow) r.unsorted = true;
     if (++lp.nz > lp.nz_room && !make_room(r, Table::entries, lp.nz))
@@ -140,6 +141,28 @@ bool SRTCOL(Reading& r, bool& unsorted, std::int32_t first, std::int32_t last, s
     return true;
 }
 
+Outcome take_column_record(Reading& r, bool& started, std::int32_t row2, std::int32_t row3) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
+    if (!started || rec.name1 != r.curcol) {
+        started = true;
+        if (++lp.n > lp.col_room && !make_room(r, Table::columns, lp.n))
+            return full(r, Outcome::too_many_columns);
+        r.curcol = rec.name1;
+        r.lastrow = 0;
+        lp.colname[lp.n] = rec.name1;
+        lp.colstart[lp.n] = lp.nz + 1;
+        lp.c[lp.n] = 0;
+        lp.lbounds[lp.n] = 0;
+        lp.ubounds[lp.n] = BIG;
+        if (lp.colmark) mark_column(r);
+    }
+    if (lp.colmark && rec.name2 == marker) switch_integer(r);
+    if (Outcome outcome = add_entry(r, row2, rec.value1); outcome != Outcome::finished) return outcome;
+    return add_entry(r, row3, rec.value2);
+}
+
 Outcome read_columns(Reading& r) {
     LpModel& lp = *r.lp;
     const MpsRecord& rec = r.rec;
@@ -148,30 +171,23 @@ Outcome read_columns(Reading& r) {
     lp.nslack = lp.n;
     r.unsorted = false;
     r.integer = false;
+    ColumnThreads threads;
+    choose_column_threads(r, threads);
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;
     for (;;) {
-        if (!next_record(r, Section::columns)) return Outcome::error;
-        if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
-        if (rec.code[0] != ' ') break;
-        if (!started || rec.name1 != r.curcol) {
-            started = true;
-            if (++lp.n > lp.col_room && !make_room(r, Table::columns, lp.n))
-                return full(r, Outcome::too_many_columns);
-            r.curcol = rec.name1;
-            r.lastrow = 0;
-            lp.colname[lp.n] = rec.name1;
-            lp.colstart[lp.n] = lp.nz + 1;
-            lp.c[lp.n] = 0;
-            lp.lbounds[lp.n] = 0;
-            lp.ubounds[lp.n] = BIG;
-            if (lp.colmark) mark_column(r);
+        if (Outcome outcome; read_column_span(r, threads, started, outcome)) {
+            if (outcome != Outcome::finished) return outcome;
+            continue;
         }
-        if (lp.colmark && rec.name2 == marker) switch_integer(r);
-        if (Outcome outcome = add_entry(r, rec.name2, rec.value1); outcome != Outcome::finished)
-            return outcome;
-        if (Outcome outcome = add_entry(r, rec.name3, rec.value2); outcome != Outcome::finished)
+        if (!next_record(r, Section::columns)) return Outcome::error;
+        if (rec.code[0] != ' ') {
+            if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
+            break;
+        }
+        const std::int32_t row2 = entry_row(r, rec.name2), row3 = entry_row(r, rec.name3);
+        if (Outcome outcome = take_column_record(r, started, row2, row3); outcome != Outcome::finished)
             return outcome;
     }
     push_back(r.lines);

@@ -1,0 +1,89 @@
+"""Writes the files that test the parallel COLUMNS reading into a folder:
+small LPs whose COLUMNS section holds a line that stops the reading (a bad
+number, text between the fields, a TAB line, the end of the file) or that
+ends the section, at every line of the section in turn, so that on several
+threads some chunk boundary falls before, at and after it; columns that
+repeat rows (the selection sort's messages, past the 1,000-copies bound),
+long unsorted columns, comments, MARKER lines, CR LF line ends, and a file
+of a few MB with a stop inside a late block.
+    threads_files.py FOLDER
+"""
+import random
+import sys
+from pathlib import Path
+
+
+def record(column, row, value, row2="", value2=""):
+    line = f"    {column:<8}  {row:<8}  {value:>12}"
+    if row2:
+        line += f"   {row2:<8}  {value2:>12}"
+    return line
+
+
+def lp(columns, rows=12, tail=True):
+    head = ["NAME          THREADS", "ROWS", " N  COST"]
+    head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)]
+    end = ["RHS", "    RHS       R1                 1.0", "BOUNDS", " UP BND       C1                 4.0",
+           "ENDATA"]
+    return "\n".join(head + ["COLUMNS"] + columns + (end if tail else [])) + "\n"
+
+
+def plain_columns(count, rows=12, seed=1):
+    rnd = random.Random(seed)
+    out = []
+    for k in range(count):
+        column = f"C{k // 3 + 1}"
+        out.append(record(column, f"R{rnd.randint(1, rows)}", f"{rnd.randint(1, 99)}.5",
+                          "COST" if k % 5 == 0 else f"R{rnd.randint(1, rows)}", f"{k}"))
+    return out
+
+
+# A line of each kind that stops a COLUMNS section or ends it.
+stops = {
+    "number": record("C9", "R1", "1.2.3"),
+    "gap": record("C9", "R1", "1.0")[:12] + "X" + record("C9", "R1", "1.0")[13:],
+    "tab": "\tC9  R1  1.0",
+    "keyword": "RHS",
+    "unknown_row": record("C9", "NOSUCH", "1.0"),
+    "comment": "* a comment",
+    "marker": "    MARKER                 'MARKER'                 'INTORG'",
+    "short": "    C9        R2",
+}
+
+
+def main():
+    folder = Path(sys.argv[1])
+    folder.mkdir(parents=True, exist_ok=True)
+    base = plain_columns(48)
+    for kind, line in stops.items():
+        for at in range(len(base) + 1):
+            (folder / f"stop_{kind}_{at:02}.mps").write_text(lp(base[:at] + [line] + base[at:]))
+    (folder / "ends_in_columns.mps").write_text(lp(base, tail=False))
+    (folder / "crlf.mps").write_text(lp(base).replace("\n", "\r\n"))
+    # Repeated rows: 30 columns of 6 entries on 2 rows each give the selection
+    # sort's messages far past the 1,000 copies a text may print; a stop after.
+    repeated = [record(f"D{j}", f"R{1 + k % 2}", "1.0", f"R{1 + (k + 1) % 2}", "2.0")
+                for j in range(30) for k in range(6)]
+    (folder / "repeats.mps").write_text(lp(repeated))
+    (folder / "repeats_stop.mps").write_text(lp(repeated + [stops["number"]] + base))
+    # Long unsorted columns: one of 3,000 entries with repeats (the n log n
+    # sort and its one message), one of 2,000 distinct rows in reverse.
+    rows = 2500
+    long_columns = [record("L1", f"R{1 + (k * 7919) % 1200}", f"{k}.25") for k in range(3000)]
+    long_columns += [record("L2", f"R{rows - k}", f"{k}") for k in range(2000)]
+    (folder / "long_unsorted.mps").write_text(lp(long_columns, rows=rows))
+    # A few MB: 60,000 columns over 5,000 rows, rows out of order, a few
+    # repeats; and the same with a bad number far inside.
+    rnd = random.Random(7)
+    big = []
+    for j in range(60_000):
+        picks = [rnd.randint(1, 5000) for _ in range(4)]
+        if j % 97 == 0:
+            picks[1] = picks[0]
+        big += [record(f"X{j}", f"R{picks[0]}", f"{j % 89}.5", f"R{picks[1]}", "-1.25"),
+                record(f"X{j}", f"R{picks[2]}", "3e-2", "COST" if j % 3 else f"R{picks[3]}", "7")]
+    (folder / "big.mps").write_text(lp(big, rows=5000))
+    (folder / "big_stop.mps").write_text(lp(big[:91_111] + [stops["gap"]] + big[91_111:], rows=5000))
+
+
+main()
