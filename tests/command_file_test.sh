@@ -33,6 +33,12 @@ for format in auto fixed free; do
   check 'cmp -s "$work/f.mat" "$work/a.mat"' "--format $format first: the same bytes (afiro is free-format MPS too)"
   rm -f "$work/f.mat"
 done
+for threads in 1 3; do
+  (cd "$work" && TMPDIR="$scratch" "$command" --threads $threads --out t.mat --mps "$afiro" > "$work/t.out")
+  check 'cmp -s "$work/t.mat" "$work/a.mat" && cmp -s "$work/t.out" "$work/root.out"' \
+    "--threads $threads: the same bytes and console"
+  rm -f "$work/t.mat"
+done
 mkdir "$work/rel" && cp "$afiro" "$work/rel/afiro.mps"
 (cd "$work/rel" && TMPDIR="$scratch" "$command" --mps afiro.mps --out ../c.mat > /dev/null)
 check 'cmp -s "$work/c.mat" "$work/a.mat"' "relative FILE"
@@ -73,6 +79,8 @@ unknown option|2|error: unknown option "--mat"|--mps "$afiro" --mat "$work/e.mat
 a misspelt option first|2|error: unknown option "--fromat"|--fromat free --mps "$afiro" --out "$work/e.mat"
 a short option|2|error: unknown option "-o"|--mps "$afiro" -o "$work/e.mat"
 one argument too many|2|error: unexpected argument "x"|--mps "$afiro" --out "$work/e.mat" x
+no count of threads|2|error: --threads "0" is no count of threads from 1 to 256|--mps "$afiro" --out "$work/e.mat" --threads 0
+threads not a number|2|error: --threads "many" is no count of threads from 1 to 256|--mps "$afiro" --out "$work/e.mat" --threads many
 two roots|2|error: unexpected argument "$work"|"$work" "$work"
 empty FILE|2|error: --mps is given an empty FILE|--mps "" --out "$work/e.mat"
 unknown format|2|error: --format "bogus" is none of auto, fixed, free|--mps "$afiro" --out "$work/e.mat" --format bogus

@@ -69,7 +69,7 @@ void finish_model(Reading& r) {
 // A reading of its own for each attempt: its counts, flags and buffers start
 // afresh. Made uninitialised where it has room to be (the input's blocks),
 // so that a small file touches no more of it than it reads.
-std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form, Bounds bounds) {
+std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form, const ReadOptions& options) {
     std::unique_ptr<Reading> r(new (std::nothrow) Reading);
     if (!r) {
         print(sink, " rdmps : out of memory for a reading ");
@@ -78,7 +78,8 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form,
     r->lp = &lp;
     r->console.sink = sink;
     r->form = form;
-    r->bounds = bounds;
+    r->bounds = options.bounds;
+    r->threads = options.threads;
     r->lines.whole = form == Format::free;
     return r;
 }
@@ -121,7 +122,7 @@ bool read_readings(std::unique_ptr<Reading>& r, LpModel& lp, const Sink& sink, c
         // Growing tables have no capacity to report: the stop has said why.
         if (!read_again_as_free(*r)) return false;
         // The free-format reading is a reading of its own, on the same file.
-        std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free, options.bounds);
+        std::unique_ptr<Reading> again = new_reading(lp, sink, Format::free, options);
         if (!again || !reopen_lines(*again, r->lines)) return false;
         r = std::move(again);
     }
@@ -139,7 +140,7 @@ bool read_readings(std::unique_ptr<Reading>& r, LpModel& lp, const Sink& sink, c
 }  // namespace
 
 bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const Sink& sink) {
-    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format, options.bounds);
+    std::unique_ptr<Reading> r = new_reading(lp, sink, options.format, options);
     if (!r) return false;
     try {
         if (open_lines(*r, path) && read_readings(r, lp, sink, options)) return true;
@@ -155,7 +156,7 @@ bool read_file(const char* path, const ReadOptions& options, LpModel& lp, const 
 bool read_root_file(const char* path, const Sink& sink) {
     LpModel& lp = root_store;
     use_fixed_tables(lp);
-    std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed, Bounds::ignore);
+    std::unique_ptr<Reading> r = new_reading(lp, sink, Format::fixed, ReadOptions{});
     if (!r) return false;
     Outcome outcome = Outcome::error;
     try {

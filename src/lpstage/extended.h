@@ -26,6 +26,11 @@ enum class Bounds { ignore, standard };
 struct ReadOptions {
     Format format = Format::automatic;
     Bounds bounds = Bounds::ignore;
+    // The threads that read COLUMNS, the caller's own included: 1 is the
+    // serial reading; 0 leaves it to LPSTAGE_THREADS, else to the machine's
+    // cores (at most 16) for a file large enough to pay. Every count gives
+    // the same answers.
+    int threads = 0;
 };
 
 // Reads the MPS file at path into lp, a store of the caller's that gets

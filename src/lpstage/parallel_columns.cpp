@@ -224,6 +224,11 @@ void choose_column_threads(const Reading& r, ColumnThreads& t) {
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
+    if (r.threads > 0) {
+        t.wanted = std::min(r.threads, 256);
+        t.explicit_count = true;
+        return;
+    }
     if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
         char* end = nullptr;
         const long count = std::strtol(given, &end, 10);

@@ -40,6 +40,8 @@ struct Reading {
     Bounds bounds = Bounds::ignore;
     std::int64_t bounds_ignored[6] = {};
 
+    int threads = 0;  // COLUMNS' threads as ReadOptions asks; 0: the environment or the cores
+
     // ROWS and OBJSENSE.
     bool objfound = false;  // ROWS has chosen the objective row
     int objsense = 0;       // OBJSENSE: +1 MIN, -1 MAX, 0 none given

@@ -31,6 +31,10 @@ function lp = lpstage_read(file, varargin)
 %   MI removes the lower bound (the column is split as a free one, or,
 %   with an upper bound u, staged as u - x: colkind 4).
 %
+%   LP = LPSTAGE_READ(FILE, 'threads', N) reads with N threads (1: one); by
+%   default LPSTAGE_THREADS when set, else the machine's cores for a large
+%   file. Every count gives the same LP.
+%
 %   LP = LPSTAGE_READ(FILE, 'names', true) adds the file's names and the way
 %   back from the equality form to the file's variables:
 %
@@ -81,7 +85,7 @@ end
 if any(file == 0)
   error('lpstage:usage', 'lpstage_read: the file name holds a NUL character');
 end
-[format, names, bounds] = options_of(varargin);
+[format, names, bounds, threads] = options_of(varargin);
 % The file is checked where the reading will open it: fopen alone would also
 % find a relative name on the load path.
 target = absolute_path(file);
@@ -94,7 +98,7 @@ if fid < 0
 end
 fclose(fid);
 
-[s, lp] = lpstage_readmex(target, format, names, bounds);
+[s, lp] = lpstage_readmex(target, format, names, bounds, threads);
 fprintf('\n');  % the module's console line has no line break of its own
 if s ~= 0
   error('lpstage:stopped', ...
@@ -102,12 +106,13 @@ if s ~= 0
 end
 end
 
-function [format, names, bounds] = options_of(options)
+function [format, names, bounds, threads] = options_of(options)
 format = 'auto';
 names = false;
 bounds = 'ignore';
+threads = 0;
 usage = ['usage: lp = lpstage_read(file, ''format'', ''auto''|''fixed''|''free'', ''names'', true|false, ' ...
-         '''bounds'', ''ignore''|''standard'')'];
+         '''bounds'', ''ignore''|''standard'', ''threads'', N)'];
 if mod(numel(options), 2) ~= 0
   error('lpstage:usage', usage);
 end
@@ -132,6 +137,12 @@ for k = 1:2:numel(options)
         error('lpstage:usage', usage);
       end
       bounds = value;
+    case 'threads'
+      if ~isnumeric(value) || ~isscalar(value) || ~isreal(value) || ~(value >= 1 && value <= 256) ...
+          || value ~= fix(value)
+        error('lpstage:usage', usage);
+      end
+      threads = double(value);
     otherwise
       error('lpstage:usage', usage);
   end

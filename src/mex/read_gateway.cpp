@@ -26,8 +26,9 @@ namespace {
 using mexapi::Array;
 
 const char usage[] =
-    "usage: [status, lp] = lpstage_readmex(file, format, names, bounds), with file a text, "
-    "format 'auto', 'fixed' or 'free', names true or false and bounds 'ignore' or 'standard'";
+    "usage: [status, lp] = lpstage_readmex(file, format, names, bounds[, threads]), with file a text, "
+    "format 'auto', 'fixed' or 'free', names true or false, bounds 'ignore' or 'standard' and threads "
+    "0 (the default count) or 1 to 256";
 
 [[noreturn]] void refuse(const char* text) { mexapi::error("lpstage:usage", text); }
 
@@ -40,6 +41,13 @@ lpstage::ReadOptions options_of(const Array* format) {
     else if (word == "free") options.format = lpstage::Format::free;
     else refuse(usage);
     return options;
+}
+
+int threads_of(const Array* threads) {
+    if (!mexapi::is_scalar(threads)) refuse(usage);
+    const double count = mexapi::scalar(threads);
+    if (!(count >= 0 && count <= 256) || count != static_cast<int>(count)) refuse(usage);
+    return static_cast<int>(count);
 }
 
 lpstage::Bounds bounds_of(const Array* bounds) {
@@ -115,12 +123,13 @@ Array* result(const lpstage::LpModel& lp, bool with_names, const lpstage::WayBac
 }  // namespace
 
 void gateway(int nlhs, void* plhs[], int nrhs, const void* prhs[]) {
-    if (nrhs != 4 || nlhs > 2) refuse(usage);
+    if (nrhs < 4 || nrhs > 5 || nlhs > 2) refuse(usage);
     std::string path;
     if (!mexapi::is_text(prhs[0]) || mexapi::rows(prhs[0]) != 1) refuse(usage);
     if (!mexapi::get_text(prhs[0], path)) refuse("lpstage_readmex: the file name holds a NUL character");
     lpstage::ReadOptions options = options_of(prhs[1]);
     options.bounds = bounds_of(prhs[3]);
+    if (nrhs == 5) options.threads = threads_of(prhs[4]);
     const bool with_names = names_of(prhs[2]);
 
     const lpstage::Sink sink = lpstage::host_sink();

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ namespace {
 const char usage[] =
     "usage: lpstage ROOT\n"
     "       lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names]\n"
-    "                     [--bounds ignore|standard]\n"
+    "                     [--bounds ignore|standard] [--threads N]\n"
     "       lpstage --help | --version\n"
     "The first form reads the linear program ROOT/tmp/in.mps (fixed-column MPS,\n"
     "plain or compressed with gzip or bzip2, found by its first bytes), brings\n"
@@ -46,6 +47,8 @@ const char usage[] =
     "the variables rownames, colnames, objname, objsense, objconstant, colkind,\n"
     "colorigin, colshift, intcols and sccols. --bounds standard applies the bound\n"
     "types MI, PL, BV, LI, UI and SC, which the default ignore ignores.\n"
+    "--threads N reads with N threads (1: one); by default LPSTAGE_THREADS, else\n"
+    "the machine's cores for a large file. Every count gives the same bytes.\n"
     "MAT is replaced only by a complete file; after a stopped reading it\n"
     "stays as it was.\n"
     "Exit status: 0 written; 1 reading stopped (or FILE missing, a folder or a\n"
@@ -53,7 +56,8 @@ const char usage[] =
     "folder missing or refused, a full disk, a size limit).\n";
 
 const char usage_line[] =
-    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names] [--bounds ignore|standard]; "
+    "usage: lpstage --mps FILE --out MAT [--format auto|fixed|free] [--names] [--bounds ignore|standard] "
+    "[--threads N]; "
     "see lpstage --help";
 
 enum Exit { written = 0, stopped = 1, wrong_call = 2, not_written = 3 };
@@ -117,6 +121,7 @@ struct FileCall {
     const char* mat = nullptr;
     const char* format = nullptr;
     const char* bounds = nullptr;
+    const char* threads = nullptr;
     bool names = false;
 };
 
@@ -124,7 +129,8 @@ const char* value_word(const std::string& option) {
     return option == "--mps"      ? "FILE"
            : option == "--out"    ? "MAT"
            : option == "--format" ? "auto, fixed or free"
-                                  : "ignore or standard";
+           : option == "--bounds" ? "ignore or standard"
+                                  : "a count of threads";
 }
 
 // Options in any order, each once; otherwise what is wrong, naming the
@@ -137,11 +143,12 @@ std::string parse(int argc, char** argv, FileCall& call) {
             call.names = true;
             continue;
         }
-        const char** slot = option == "--mps"      ? &call.mps
-                            : option == "--out"    ? &call.mat
-                            : option == "--format" ? &call.format
-                            : option == "--bounds" ? &call.bounds
-                                                   : nullptr;
+        const char** slot = option == "--mps"       ? &call.mps
+                            : option == "--out"     ? &call.mat
+                            : option == "--format"  ? &call.format
+                            : option == "--bounds"  ? &call.bounds
+                            : option == "--threads" ? &call.threads
+                                                    : nullptr;
         if (!slot)
             return option.size() > 0 && option[0] == '-' ? "unknown option \"" + option + "\""
                                                          : "unexpected argument \"" + option + "\"";
@@ -161,6 +168,14 @@ bool format_of(const char* word, lpstage::Format& format) {
     else if (w == "fixed") format = lpstage::Format::fixed;
     else if (w == "free") format = lpstage::Format::free;
     else return false;
+    return true;
+}
+
+bool threads_of(const char* word, int& threads) {
+    char* end = nullptr;
+    const long count = std::strtol(word, &end, 10);
+    if (*end != '\0' || count < 1 || count > 256) return false;
+    threads = static_cast<int>(count);
     return true;
 }
 
@@ -242,5 +257,7 @@ int main(int argc, char** argv) {
         return wrong(std::string("--format \"") + call.format + "\" is none of auto, fixed, free");
     if (!bounds_of(call.bounds, options.bounds))
         return wrong(std::string("--bounds \"") + call.bounds + "\" is none of ignore, standard");
+    if (call.threads && !threads_of(call.threads, options.threads))
+        return wrong(std::string("--threads \"") + call.threads + "\" is no count of threads from 1 to 256");
     return stage_file(call, options);
 }

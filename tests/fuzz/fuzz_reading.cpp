@@ -1,8 +1,9 @@
 // libFuzzer target: a whole reading of arbitrary bytes as the input file,
 // through the entry every host calls, the result written to a scratch folder;
 // then the extended reading of the same bytes, in its automatic form (which
-// must write the same bytes wherever the root call wrote a file) and forced
-// to free format.
+// must write the same bytes wherever the root call wrote a file), on one
+// thread and on four (which must give the same console and bytes), and
+// forced to free format.
 
 #include <unistd.h>
 
@@ -65,6 +66,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (bytes_of(extended_result) != bytes_of(root_result)) std::abort();
     }
     if (read) (void)lpstage::way_back(lp);
+    lpstage::release_tables(lp);
+
+    // One thread and four read alike: the same console, the same bytes.
+    std::string result_of[2], console_of[2];
+    for (int k = 0; k < 2; ++k) {
+        options.threads = k == 0 ? 1 : 4;
+        host::console_capture = &console_of[k];
+        std::filesystem::remove(extended_result);
+        if (lpstage::read_file(input_name.c_str(), options, lp, sink) &&
+            lpstage::write_mat(lp, extended_result.c_str(), true, sink))
+            result_of[k] = bytes_of(extended_result);
+        lpstage::release_tables(lp);
+    }
+    if (console_of[0] != console_of[1] || result_of[0] != result_of[1]) std::abort();
+    host::console_capture = &console;
+    options.threads = 0;
+
     options.format = lpstage::Format::free;
     if (lpstage::read_file(input_name.c_str(), options, lp, sink))
         (void)lpstage::write_mat(lp, extended_result.c_str(), true, sink);

@@ -167,7 +167,22 @@ check(strcmp(module_error(afiro, 'auto', false), 'lpstage:usage') && ...
       strcmp(module_error(afiro, 'free-ish', false, 'ignore'), 'lpstage:usage') && ...
       strcmp(module_error(afiro, 'auto', NaN, 'ignore'), 'lpstage:usage') && ...
       strcmp(module_error(afiro, 'auto', single(NaN), 'ignore'), 'lpstage:usage') && ...
-      strcmp(module_error(afiro, 'auto', false, 'standard-ish'), 'lpstage:usage'), 'lpstage_readmex refuses a wrong call');
+      strcmp(module_error(afiro, 'auto', false, 'standard-ish'), 'lpstage:usage') && ...
+      strcmp(module_error(afiro, 'auto', false, 'ignore', -1), 'lpstage:usage') && ...
+      strcmp(module_error(afiro, 'auto', false, 'ignore', 1.5), 'lpstage:usage'), 'lpstage_readmex refuses a wrong call');
+
+% The count of threads changes nothing, and only a count from 1 to 256 is one.
+sc50b = fullfile(fixtures, 'netlib', 'sc50b.mps.gz');
+evalc('one = lpstage_read(sc50b, ''threads'', 1, ''names'', true);');
+evalc('four = lpstage_read(sc50b, ''threads'', 4, ''names'', true);');
+check(isequal(one, four), 'lpstage_read with 1 thread and with 4: the same LP');
+bad_threads = '';
+try
+  evalc('lpstage_read(sc50b, ''threads'', 0)');
+catch err
+  bad_threads = err.identifier;
+end
+check(strcmp(bad_threads, 'lpstage:usage'), 'lpstage_read refuses 0 threads');
 
 check(~isempty(strfind(evalc('help lpstage_read'), 'LP = LPSTAGE_READ(FILE, ''names'', true)')) && ...
       isempty(strfind(evalc('help lpstage_read'), 'TEMPDIR')), 'help lpstage_read');
