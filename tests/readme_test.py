@@ -6,7 +6,7 @@ usage: readme_test.py SOURCE_DIR BUILD_DIR
 Every command block of README.md runs from the root of a scratch copy of
 SOURCE_DIR whose `build` is BUILD_DIR: `sh` blocks in /bin/sh with the PATH
 of a bare Debian, `matlab` blocks in octave-cli, `python` blocks in
-/usr/bin/python3 with LPSTAGE_COMMAND=build/lpstage and PYTHONPATH=python.
+/usr/bin/python3 with PYTHONPATH=build/python.
 Each must exit 0. A `text` block is the output of the command block before
 it: its lines other than `...` must come, in that order, in what that block
 printed. A block with the line SKIP right above its fence is not run (it
@@ -74,7 +74,7 @@ def run(language, body, root):
         command = ["octave-cli", "--norc", "--eval", body]
     elif language == "python":
         command = ["/usr/bin/python3", "-c", body]
-        env.update(LPSTAGE_COMMAND="build/lpstage", PYTHONPATH="python")
+        env.update(PYTHONPATH="build/python")
     else:
         return None
     return subprocess.run(command, cwd=root, env=env, capture_output=True, text=True,
