@@ -56,7 +56,7 @@ package: build
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
-	cmake --build --preset release --target lpstage lpstage_mex bench_peers
+	cmake --build --preset release --target lpstage lpstage_mex lpstage_python bench_peers
 	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:

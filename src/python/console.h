@@ -14,13 +14,13 @@ namespace pyhost {
 inline constexpr std::size_t console_kept = 64 * 1024;
 
 struct Console {
-    std::string kept;             // the end of the console, at most console_kept bytes once trimmed
-    std::uint64_t dropped = 0;    // bytes before it, not kept
-    std::string last;             // the last message: why a stopped reading stopped
-    bool echo = false;            // also write each message to sys.stderr
-    bool main_thread = false;     // only the main thread sees Python's signals
-    bool interrupted = false;     // a signal handler raised: the reading stops
-    PyObject* error[3] = {};      // what it raised (type, value, traceback), owned
+    std::string kept;           // the end of the console, at most console_kept bytes once trimmed
+    std::uint64_t dropped = 0;  // bytes before it, not kept
+    std::string last;           // the last message: why a stopped reading stopped
+    bool echo = false;          // also write each message to sys.stderr
+    bool main_thread = false;   // only the main thread sees Python's signals
+    bool interrupted = false;   // a signal handler raised: the reading stops
+    PyObject* error[3] = {};    // what it raised (type, value, traceback), owned
     std::chrono::steady_clock::time_point next_check{};
 };
 

@@ -40,7 +40,8 @@ py::array_t<T> handed_over(Table<T>& table) {
 }
 
 py::str name(const std::string& bytes) {
-    PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+    PyObject* text =
+        PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
     if (!text) throw py::error_already_set();
     return py::reinterpret_steal<py::str>(text);
 }
@@ -84,7 +85,8 @@ py::dict dict_of(Taken& taken) {
     // scipy keeps arrays of its index type as they are: int32 for every
     // matrix of 32-bit positions.
     py::object csc_matrix = py::module_::import("scipy.sparse").attr("csc_matrix");
-    py::tuple parts = py::make_tuple(handed_over(taken.aval), handed_over(taken.rowind), handed_over(taken.colstart));
+    py::tuple parts =
+        py::make_tuple(handed_over(taken.aval), handed_over(taken.rowind), handed_over(taken.colstart));
     lp["A"] = csc_matrix(parts, py::arg("shape") = py::make_tuple(taken.m, taken.n), py::arg("copy") = false);
     lp["b"] = handed_over(taken.b);
     lp["c"] = handed_over(taken.c);
