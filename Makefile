@@ -10,7 +10,7 @@ export FUZZ_SECONDS ?= 60
 # Where make install puts the command, the Octave module and lpstage.py.
 PREFIX ?= /usr/local
 
-.PHONY: all build demo install check test sanitize fuzz package bench clean
+.PHONY: all build demo install check test sanitize threads fuzz package bench clean
 
 all: build
 
@@ -36,12 +36,16 @@ check:
 	cmake --workflow --preset release
 
 # Everything: the fuzzer for a while, the whole suite under the sanitizers,
-# then the whole suite of the release build.
-test: fuzz sanitize check
+# the threads under ThreadSanitizer, then the whole suite of the release build.
+test: fuzz sanitize threads check
 
 sanitize:
 	@scripts/install-deps.sh check
 	cmake --workflow --preset asan
+
+threads:
+	@scripts/install-deps.sh check
+	cmake --workflow --preset tsan
 
 fuzz:
 	@scripts/install-deps.sh fuzz
@@ -60,4 +64,4 @@ bench:
 	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz
