@@ -7,13 +7,13 @@ export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
 # The fuzz build's test runs for this long.
 export FUZZ_SECONDS ?= 60
-# Where make install puts the command, the Octave module and lpstage.py;
+# Where make install puts the command, the Octave module and the package lpstage;
 # OCTAVE_SITE, where it puts the PKG_ADD that lets Octave find the module
 # (empty: Octave's own site folder, for the prefixes /usr/local and /usr).
 PREFIX ?= /usr/local
 OCTAVE_SITE ?=
 
-.PHONY: all build demo install check test sanitize fuzz package bench clean
+.PHONY: all build demo install check test sanitize threads fuzz package bench clean
 
 all: build
 
@@ -27,7 +27,7 @@ demo: build
 	@$(PYTHON) scripts/summary.py examples/afiro/tmp/default.mat
 
 # The demo's build installed under PREFIX: bin/lpstage,
-# share/lpstage/octave/ and lpstage.py where Debian's python3 finds it.
+# share/lpstage/octave/ and the package lpstage where Debian's python3 finds it.
 install: build
 	cmake -S . -B build -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLPSTAGE_OCTAVE_SITE_DIR=$(OCTAVE_SITE) > /dev/null
 	cmake --install build
@@ -39,12 +39,16 @@ check:
 	cmake --workflow --preset release
 
 # Everything: the fuzzer for a while, the whole suite under the sanitizers,
-# then the whole suite of the release build.
-test: fuzz sanitize check
+# the threads under ThreadSanitizer, then the whole suite of the release build.
+test: fuzz sanitize threads check
 
 sanitize:
 	@scripts/install-deps.sh check
 	cmake --workflow --preset asan
+
+threads:
+	@scripts/install-deps.sh check
+	cmake --workflow --preset tsan
 
 fuzz:
 	@scripts/install-deps.sh fuzz
@@ -59,8 +63,8 @@ package: build
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
-	cmake --build --preset release --target lpstage lpstage_mex bench_peers bench_name_index
+	cmake --build --preset release --target lpstage lpstage_mex lpstage_python bench_peers bench_name_index
 	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-tsan build-fuzz
