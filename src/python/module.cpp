@@ -74,8 +74,9 @@ py::tuple read_lp(const py::bytes& path, const std::string& format, bool names, 
 
 PYBIND11_MODULE(_lpstage, module) {
     module.doc() = "The compiled reading behind lpstage.read; see help(lpstage).";
-    module.def("read", &read_lp, py::arg("path"), py::arg("format"), py::arg("names"), py::arg("bounds"),
-               py::arg("echo"),
-               "read(path: bytes, format, names, bounds, echo) -> (lp or None, console, dropped, last message)");
+    module.def(
+        "read", &read_lp, py::arg("path"), py::arg("format"), py::arg("names"), py::arg("bounds"),
+        py::arg("echo"),
+        "read(path: bytes, format, names, bounds, echo) -> (lp or None, console, dropped, last message)");
     module.def("_live_stores", &pyhost::live_stores);
 }

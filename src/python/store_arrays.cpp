@@ -38,7 +38,8 @@ template <class T>
 py::array_t<T> view(const T* first, std::size_t count, const py::capsule& owner) {
     static const T none{};
     if (!first) first = &none;
-    return py::array_t<T>({static_cast<py::ssize_t>(count)}, {static_cast<py::ssize_t>(sizeof(T))}, first, owner);
+    return py::array_t<T>({static_cast<py::ssize_t>(count)}, {static_cast<py::ssize_t>(sizeof(T))}, first,
+                          owner);
 }
 
 py::str name(const std::string& bytes) {
