@@ -7,7 +7,7 @@ export CMAKE_BUILD_PARALLEL_LEVEL = $(JOBS)
 export CTEST_PARALLEL_LEVEL = $(JOBS)
 # The fuzz build's test runs for this long.
 export FUZZ_SECONDS ?= 60
-# Where make install puts the command, the Octave module and lpstage.py;
+# Where make install puts the command, the Octave module and the package lpstage;
 # OCTAVE_SITE, where it puts the PKG_ADD that lets Octave find the module
 # (empty: Octave's own site folder, for the prefixes /usr/local and /usr).
 PREFIX ?= /usr/local
@@ -27,7 +27,7 @@ demo: build
 	@$(PYTHON) scripts/summary.py examples/afiro/tmp/default.mat
 
 # The demo's build installed under PREFIX: bin/lpstage,
-# share/lpstage/octave/ and lpstage.py where Debian's python3 finds it.
+# share/lpstage/octave/ and the package lpstage where Debian's python3 finds it.
 install: build
 	cmake -S . -B build -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLPSTAGE_OCTAVE_SITE_DIR=$(OCTAVE_SITE) > /dev/null
 	cmake --install build
@@ -47,7 +47,8 @@ sanitize:
 	@scripts/install-deps.sh check
 	cmake --workflow --preset asan
 
-# The command under ThreadSanitizer, reading on one thread and on several.
+# The reading's threads under ThreadSanitizer: one thread against several,
+# compressed input, two Python threads reading at once.
 tsan:
 	@scripts/install-deps.sh check
 	cmake --workflow --preset tsan
@@ -65,7 +66,7 @@ package: build
 bench:
 	@scripts/install-deps.sh bench
 	cmake --preset release -DLPSTAGE_BENCH=ON
-	cmake --build --preset release --target lpstage lpstage_mex bench_peers bench_name_index
+	cmake --build --preset release --target lpstage lpstage_mex lpstage_python bench_peers bench_name_index
 	$(PYTHON) bench/run.py build --readme docs/performance.md
 
 clean:

@@ -1,5 +1,11 @@
 # Python started in the folder that holds this source tree, when the tree is
 # named lpstage, imports the tree itself for `import lpstage`: it gives the
-# module of python/lpstage.py, as an installed lpstage does.
-from .python.lpstage import *  # noqa: F401,F403
-from .python.lpstage import __all__, __doc__  # noqa: F401
+# package of python/lpstage, with the compiled part from the tree's build
+# folder (build/python/lpstage), as an installed lpstage does.
+import os as _os
+
+__path__ = [_os.path.join(_os.path.dirname(__file__), "python", "lpstage"),
+            _os.path.join(_os.path.dirname(__file__), "build", "python", "lpstage")]
+with open(_os.path.join(__path__[0], "__init__.py"), encoding="utf-8") as _source:
+    exec(compile(_source.read(), _source.name, "exec"))
+del _source

@@ -36,6 +36,10 @@ Then, each in a table of its own:
   BUILD/bench/hostile): lpstage --mps --format free and auto, peak RSS beside
   3 x the plain input's bytes + the result's bytes + 64 MB, and the time (a
   reading that stops is shown as stopped, with no result bytes).
+- lpstage.read in Python (the package in BUILD/python) on the capacity file,
+  a call timed inside python after import, beside lpstage --mps, with the
+  peak memory of each process (and of python having imported lpstage alone);
+  and on afiro, the time per call of many calls.
 """
 import argparse
 import gzip
@@ -387,6 +391,54 @@ def hostile_table(build):
     return lines
 
 
+# A python that imports lpstage, reads its file CALLS times and prints the
+# median seconds of a call; its peak memory is its process's.
+PYTHON_READ = """
+import statistics, sys, time
+import lpstage
+path, calls = sys.argv[1], int(sys.argv[2])
+times = []
+for _ in range(calls):
+    start = time.perf_counter()
+    lp = lpstage.read(path)
+    times.append(time.perf_counter() - start)
+    del lp
+print(statistics.median(times) if times else 0.0)
+"""
+
+
+def python_read(build, path, calls):
+    def timer():
+        env_path = os.environ.get("PYTHONPATH")
+        os.environ["PYTHONPATH"] = str(build / "python")
+        try:
+            _, rss, out = run(["/usr/bin/python3", "-c", PYTHON_READ, path, str(calls)])
+        finally:
+            if env_path is None:
+                del os.environ["PYTHONPATH"]
+            else:
+                os.environ["PYTHONPATH"] = env_path
+        return float(out), rss
+    return timer
+
+
+def python_table(build, rounds):
+    """lpstage.read at capacity beside lpstage --mps, and on afiro."""
+    if not list((build / "python" / "lpstage").glob("_lpstage*")):
+        return ["lpstage.read is left out: BUILD/python has no compiled lpstage."]
+    root = generated(build, "capacity", GENERATED["capacity"])
+    mps = str(root / "tmp" / "in.mps")
+    med, peak = alternating(rounds, {"read": python_read(build, mps, 1), "mps": extended(build, root),
+                                     "import": python_read(build, mps, 0)})
+    afiro, _ = alternating(rounds, {"afiro": python_read(build, str(AFIRO), 500)})
+    return ["| lpstage.read | a call | lpstage --mps | ratio | peak | peak --mps | ratio | peak of the import alone |",
+            "|---|---:|---:|---:|---:|---:|---:|---:|",
+            f"| capacity | {med['read']:.3f} s | {med['mps']:.3f} s | {med['read'] / med['mps']:.2f} "
+            f"| {peak['read']:.0f} MiB | {peak['mps']:.0f} MiB | {peak['read'] / peak['mps']:.2f} "
+            f"| {peak['import']:.0f} MiB |",
+            f"| afiro | {afiro['afiro'] * 1e3:.3f} ms | | | | | | |"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("build", type=pathlib.Path)
@@ -394,7 +446,7 @@ def main():
     p.add_argument("--readme", type=pathlib.Path)
     p.add_argument("--baseline", default=BASELINE)
     p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
-                   "main start gzipped repeated octave free tenfold fixed names hostile")
+                   "main start gzipped repeated octave free tenfold fixed names hostile python")
     a = p.parse_args()
     if a.only and a.readme:
         sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
@@ -406,7 +458,8 @@ def main():
               "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
               "tenfold": lambda: tenfold_table(build, a.rounds),
               "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),
-              "names": lambda: names_table(build, a.rounds), "hostile": lambda: hostile_table(build)}
+              "names": lambda: names_table(build, a.rounds), "hostile": lambda: hostile_table(build),
+              "python": lambda: python_table(build, a.rounds)}
     wanted = a.only or list(tables)
     if set(wanted) - set(tables):
         sys.exit(f"run.py: no table {' '.join(sorted(set(wanted) - set(tables)))}")

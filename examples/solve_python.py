@@ -15,7 +15,6 @@ solver's x back to the file: each variable by name (a free variable is its
 column less its split column), each row's value, and the objective in the
 file's own sense (a maximisation's value as the file means it).
 """
-import os
 import pathlib
 import sys
 
@@ -24,12 +23,9 @@ from scipy.optimize import linprog
 
 try:
     import lpstage
-except ImportError:  # from the source tree, before installing: its module and command
-    top = pathlib.Path(__file__).resolve().parent.parent
-    sys.path.append(str(top / "python"))
+except ImportError:  # from the source tree, before installing: the package its build made
+    sys.path.append(str(pathlib.Path(__file__).resolve().parent.parent / "build" / "python"))
     import lpstage
-    if "LPSTAGE_COMMAND" not in os.environ and (top / "build" / "lpstage").exists():
-        os.environ["LPSTAGE_COMMAND"] = str(top / "build" / "lpstage")
 
 # Names are the file's bytes: one that is no UTF-8 is printed as those bytes.
 sys.stdout.reconfigure(errors="surrogateescape")

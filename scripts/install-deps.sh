@@ -16,8 +16,9 @@ target=${1:-test}
 
 # The compiler, CMake, the libraries the module links, and Octave's mkoctfile
 # (octave-dev; bookworm's liboctave-dev is only a transitional name for it).
-# The demo's summary reads the MAT-file with scipy.
-demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy)
+# The demo's summary reads the MAT-file with scipy; the Python module is
+# built with pybind11 against python3's and numpy's headers.
+demo=(g++ cmake make zlib1g-dev libbz2-dev octave-dev python3-scipy pybind11-dev python3-pybind11 python3-dev python3-numpy)
 # make check: GoogleTest, and the bzip2 command that makes the compressed
 # test inputs (no package above depends on it); Octave and NumPy, which the
 # demo's packages bring already, are named for the tests that run them.

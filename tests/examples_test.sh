@@ -12,10 +12,10 @@ cd "$source" || exit 1
 # As written: addpath('build') and no settings for Python, when this is the
 # repository's own build folder (and no installed lpstage module is found
 # first); else the build's folder and command.
-octave_build=$build python_env=(env LPSTAGE_COMMAND="$build/lpstage" PYTHONPATH="$source/python")
+octave_build=$build python_env=(env PYTHONPATH="$build/python")
 if [ "$build" = "$source/build" ]; then
   octave_build=$build  # run() changes folder: a relative build would be lost
-  (cd / && /usr/bin/python3 -c "import lpstage" 2>/dev/null) || python_env=(env -u LPSTAGE_COMMAND -u PYTHONPATH)
+  (cd / && /usr/bin/python3 -c "import lpstage" 2>/dev/null) || python_env=(env -u PYTHONPATH)
 fi
 failed=0
 expect() {  # what, output, text it must hold

@@ -7,15 +7,15 @@ usage: readme_test.py SOURCE_DIR BUILD_DIR
 Every command block of README.md and of each page of docs/ runs from the
 root of a scratch copy of SOURCE_DIR whose `build` is BUILD_DIR: `sh` blocks
 in /bin/sh with the PATH of a bare Debian, `matlab` blocks in octave-cli,
-`python` blocks in /usr/bin/python3 with LPSTAGE_COMMAND=build/lpstage and
-PYTHONPATH=python. The matlab blocks of docs/ find the module on Octave's
-path, as after `make install` (the README's add the build folder
-themselves). Each must exit 0, and a block that runs Octave must print no
-warning. A `text` block is the output of the command block before it: its
-lines other than `...` must come, in that order, in what that block printed.
-A block with the line SKIP right above its fence is not run (it installs or
-builds, or it shows a call's form with names that stand for the caller's
-own); in docs/, so is a block with no language (text that is no output).
+`python` blocks in /usr/bin/python3 with PYTHONPATH=build/python. The matlab
+blocks of docs/ find the module on Octave's path, as after `make install`
+(the README's add the build folder themselves). Each must exit 0, and a
+block that runs Octave must print no warning. A `text` block is the output
+of the command block before it: its lines other than `...` must come, in
+that order, in what that block printed. A block with the line SKIP right
+above its fence is not run (it installs or builds, or it shows a call's form
+with names that stand for the caller's own); in docs/, so is a block with no
+language (text that is no output).
 """
 import importlib.util
 import os
@@ -84,7 +84,7 @@ def run(language, body, root, module_on_path=False):
         command = ["octave-cli", "--norc", *on_path, "--eval", body]
     elif language == "python":
         command = ["/usr/bin/python3", "-c", body]
-        env.update(LPSTAGE_COMMAND="build/lpstage", PYTHONPATH="python")
+        env.update(PYTHONPATH="build/python")
     else:
         return None
     return subprocess.run(command, cwd=root, env=env, capture_output=True, text=True,

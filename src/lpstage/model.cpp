@@ -180,6 +180,15 @@ void release_tables(LpModel& lp) {
     lp.row_room = lp.col_room = lp.nz_room = lp.free_room = -2;
 }
 
+void keep_variable_tables(LpModel& lp) {
+    if (!lp.growing) return;
+    const std::int64_t rows = std::int64_t{lp.row_room} + 2, cols = std::int64_t{lp.col_room} + 2;
+    release(lp.rowname, rows), release(lp.rowtype, rows), release(lp.rowperm, rows);
+    release(lp.colname, cols), release(lp.colperm, cols), release(lp.colmark, cols);
+    release(lp.colshift, cols);
+    clear_long_names(lp.long_names);
+}
+
 LpModel::~LpModel() { release_tables(*this); }
 
 Growth grow_table(LpModel& lp, Table table, std::int64_t slot) {

@@ -136,6 +136,11 @@ bool use_growing_tables(LpModel& lp);
 // Frees a store's own tables; the store is empty until it is filled again.
 // The fixed tables stay as they are.
 void release_tables(LpModel& lp);
+// Frees the tables of a store of its own that the eight variables do not
+// read (the names and their indexes, the row types, the column marks and
+// shifts, the long names), for a host that keeps a finished store as its
+// result once it has taken the way back; release_tables frees the rest.
+void keep_variable_tables(LpModel& lp);
 
 // Positions are 32-bit; two slots stay beyond the last.
 inline constexpr std::int64_t last_slot = INT32_MAX - 2;

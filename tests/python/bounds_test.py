@@ -7,7 +7,8 @@ file itself; intcols, sccols and the objective's constant as the file says.
 The same files in free format give the same LP. With the default, every
 reader ignores the types and says so once.
 
-usage: bounds_test.py FIXTURES   (LPSTAGE_COMMAND: the command to use)
+usage: bounds_test.py FIXTURES
+       (LPSTAGE_COMMAND: the command to use; PYTHONPATH: the build's python folder)
 """
 import os
 import pathlib
@@ -21,9 +22,7 @@ import unittest
 import numpy as np
 from scipy.optimize import linprog
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parents[1] / "python"))
-import lpstage  # noqa: E402
+import lpstage
 
 FIXTURES = pathlib.Path(sys.argv[1]).resolve() / "bounds"
 GLPSOL = shutil.which("glpsol")

@@ -18,8 +18,7 @@ import tempfile
 import numpy as np
 from scipy.optimize import linprog
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "python"))
-import lpstage  # noqa: E402
+import lpstage
 
 TOLERANCE = 1e-6
 

@@ -7,7 +7,7 @@ sense), every row's activity lies within the file's row bounds and equals
 the file's entries times x. The file's side comes from a plain reading of
 the test's own (mps_reference.py), not from lpstage.
 
-usage: names_test.py FIXTURES NETLIB   (LPSTAGE_COMMAND: the command to use)
+usage: names_test.py FIXTURES NETLIB   (PYTHONPATH: the build's python folder)
 """
 import pathlib
 import sys
@@ -17,7 +17,6 @@ import numpy as np
 from scipy.optimize import linprog
 
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parents[1] / "python"))
 sys.path.insert(0, str(HERE))
 import lpstage  # noqa: E402
 import mps_reference  # noqa: E402
@@ -132,6 +131,26 @@ class Names(unittest.TestCase):
         with self.assertRaisesRegex(ValueError, "51 columns"):
             lpstage.solution(named, np.zeros(n - 1))
         self.assertEqual(len(lpstage.solution(named, [1.0] * n)["x"]), 32)
+
+    def test_solution_takes_real_vectors_only(self):
+        """x as Octave's lpstage_solution takes it: a real vector, 1-D, a row
+        or a column, dense or scipy.sparse, all giving the same answer."""
+        import scipy.sparse
+        lp = lpstage.read(FIXTURES / "netlib" / "afiro.mps", names=True)
+        n = lp["A"].shape[1]
+        x = np.arange(n, dtype=float)
+        want = lpstage.solution(lp, x)
+        for form in (x.reshape(n, 1), x.reshape(1, n), x.astype(np.int32), list(x),
+                     scipy.sparse.csc_matrix(x.reshape(n, 1)), scipy.sparse.csr_matrix(x.reshape(1, n))):
+            with self.subTest(form=type(form).__name__):
+                got = lpstage.solution(lp, form)
+                self.assertEqual(got["x"].tobytes(), want["x"].tobytes())
+                self.assertEqual(got["activity"].tobytes(), want["activity"].tobytes())
+                self.assertEqual(got["objective"], want["objective"])
+        for bad in (x + 0j, np.zeros((3, 17)), np.zeros((n, 1, 1)), x > 1, x.astype(str),
+                    scipy.sparse.csc_matrix(np.zeros((3, 17)))):
+            with self.subTest(bad=(bad.dtype, bad.shape)), self.assertRaisesRegex(ValueError, "real vector"):
+                lpstage.solution(lp, bad)
 
 
 if __name__ == "__main__":

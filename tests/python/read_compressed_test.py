@@ -3,7 +3,7 @@
 plain file, and lpstage --mps on them writes the bytes of the plain file's
 MAT-file.
 
-usage: read_compressed_test.py FIXTURES   (LPSTAGE_COMMAND: the command to use)
+usage: read_compressed_test.py FIXTURES   (LPSTAGE_COMMAND: the command; PYTHONPATH: the build's python folder)
 """
 import bz2
 import gzip
@@ -14,8 +14,7 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "python"))
-import lpstage  # noqa: E402
+import lpstage
 
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 

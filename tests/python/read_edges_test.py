@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """lpstage.read at its edges: a console of any size in bounded memory (a
-bzip2 file of line ends, a command that prints without end), a FIFO or a
+bzip2 file of line ends, a file whose messages pass 64 KiB), a FIFO or a
 device refused without being opened, a NUL in the path, a temporary folder
 that cannot be made, a NAME line that ends in NUL bytes, a read interrupted
-in the middle, and the source folder imported as lpstage from its parent.
+by Ctrl-C in the middle, and the source folder imported as lpstage from its
+parent.
 
-usage: read_edges_test.py FIXTURES   (LPSTAGE_COMMAND: the command to use)
+usage: read_edges_test.py FIXTURES   (PYTHONPATH: the build's python folder)
 """
 import bz2
 import json
@@ -19,20 +20,18 @@ import threading
 import time
 import unittest
 
+import lpstage
+
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
-sys.path.insert(0, str(SOURCE / "python"))
-import lpstage  # noqa: E402
 
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 AFIRO = FIXTURES / "netlib" / "afiro.mps"
 
 # A fresh python with lpstage imported, whose peak memory may then grow by
-# only this much: far less than the consoles these tests make it read. (Its
-# own peak alone: an address space limit would bind the command too.)
+# only this much: far less than the consoles these tests make it read.
 HEADROOM = 100 << 20
 BOUNDED = f"""
 import json, resource, sys
-sys.path.insert(0, {str(SOURCE / "python")!r})
 import lpstage, numpy, scipy.io, scipy.sparse
 peak = lambda: resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 before = peak()
@@ -76,18 +75,27 @@ class Edges(unittest.TestCase):
         self.assertEqual(stop["notices"], 1)
         self.assertIn("while looking for NAME", stop["tail"])
 
-    def test_a_console_of_any_size_keeps_its_end(self):
-        """A command that prints 300 MB before its reason: read() keeps the
-        last 64 KiB, with the reason, in memory far below the console's size."""
-        noisy = self.work / "noisy"
-        noisy.write_text("#!/bin/sh\nhead -c 300000000 /dev/zero | tr '\\0' x\n"
-                         "printf '\\n the reason for the stop STATUS NONZERO\\n'\nexit 1\n")
-        noisy.chmod(0o755)
-        stop = run_bounded(AFIRO, env=dict(os.environ, LPSTAGE_COMMAND=str(noisy)))
-        self.assertLess(stop["growth"], HEADROOM)
-        self.assertLessEqual(stop["length"], 64 * 1024 + 100)
-        self.assertTrue(stop["head"].startswith("[the first 2999"), stop["head"])
-        self.assertTrue(stop["tail"].endswith(" the reason for the stop STATUS NONZERO\n"), stop["tail"][-100:])
+    def test_a_console_past_64_kib_keeps_its_end(self):
+        """Some 90 KB of messages (skipped lines, duplicate rows, duplicate
+        entries) before the reason: the console keeps its last 64 KiB, says
+        how much it left out, and ends with the reason."""
+        lines = ["junk line"] * 1200 + ["NAME          NOISY", "ROWS", " N  COST"] + [" E  DUP"] * 1100
+        lines += [" E  R1", "COLUMNS"]
+        for j in range(1100):
+            lines += [f"    X{j:07d}  R1        {1.0:12}", f"    X{j:07d}  R1        {2.0:12}"]
+        path = self.work / "noisy.mps"
+        path.write_text("\n".join(lines + ["RHS"]) + "\n")
+        with self.assertRaises(lpstage.StagingError) as caught:
+            lpstage.read(path)
+        console = caught.exception.console
+        head, _, kept = console.partition("\n")
+        self.assertRegex(head, r"^\[the first [1-9][0-9]{4} bytes of the console are not kept\]$")
+        self.assertEqual(len(kept), 64 * 1024)
+        dropped = int(head.split()[2])
+        self.assertGreater(dropped + len(kept), 90000)
+        self.assertTrue(kept.endswith(f" rdmps : end of file {path} after line 4506 inside the RHS section "
+                                      "STATUS NONZERO\n"), kept[-200:])
+        self.assertIn(" further copies of a repeated message are not shown ", kept)
 
     def test_what_is_no_file_is_refused_unopened(self):
         fifo = self.work / "lp.mps"
@@ -132,29 +140,43 @@ class Edges(unittest.TestCase):
         path.write_bytes(name_line + b"\n" + AFIRO.read_bytes().split(b"\n", 1)[1])
         self.assertEqual(lpstage.read(path)["NAME"], name_line)
 
-    def test_an_interrupted_read_ends_its_command(self):
-        """Ctrl-C in the middle of read(): the command is ended with it."""
-        pid_file = self.work / "pid"
-        slow = self.work / "slow"
-        slow.write_text(f"#!/bin/sh\necho $$ > {pid_file}\nexec sleep 60\n")
-        slow.chmod(0o755)
-        code = f"import sys; sys.path.insert(0, {str(SOURCE / 'python')!r}); import lpstage; lpstage.read({str(AFIRO)!r})"
-        child = subprocess.Popen([sys.executable, "-c", code], env=dict(os.environ, LPSTAGE_COMMAND=str(slow)),
-                                 stderr=subprocess.PIPE, text=True)
-        for _ in range(200):
-            if pid_file.exists() and pid_file.read_text().strip():
-                break
-            time.sleep(0.05)
-        command = int(pid_file.read_text())
-        child.send_signal(signal.SIGINT)  # to python alone, not to its command
-        _, errors = child.communicate(timeout=30)
-        self.assertIn("KeyboardInterrupt", errors)
-        with self.assertRaises(ProcessLookupError):
-            os.kill(command, 0)
+    def test_ctrl_c_stops_a_reading(self):
+        """SIGINT to a python reading a file that takes a minute: read() raises
+        KeyboardInterrupt long before the end, and the next reading in the
+        same process reads as ever. (16 GB of NUL bytes, a sparse file: one
+        endless line, read at a few hundred MB/s.)"""
+        big = self.work / "endless.mps"
+        with open(big, "wb") as out:
+            out.truncate(16 << 30)
+        code = f"""
+import sys, time, lpstage
+print("started", flush=True)
+started = time.monotonic()
+try:
+    lpstage.read({str(big)!r})
+    print("ran to the end")
+except KeyboardInterrupt:
+    print("interrupted after", time.monotonic() - started, flush=True)
+print(lpstage.read({str(AFIRO)!r})["A"].shape)
+"""
+        child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 text=True)
+        self.assertEqual(child.stdout.readline(), "started\n")
+        time.sleep(1)  # well inside the reading
+        self.assertIsNone(child.poll(), "the reading ended by itself")
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, errors = child.communicate(timeout=120)
+        waited = time.monotonic() - sent
+        self.assertEqual(child.returncode, 0, errors)
+        self.assertRegex(out, r"^interrupted after [0-9.]+\n\(27, 51\)\n$")
+        self.assertLess(waited, 20, "the reading ran on after Ctrl-C")
 
     def test_the_source_folder_imported_from_its_parent(self):
         """Python started beside a clone named lpstage imports the clone, which
         gives the module of python/."""
+        if not list((SOURCE / "build" / "python" / "lpstage").glob("_lpstage*")):
+            self.skipTest("the tree's build folder has no compiled lpstage")
         (self.work / "lpstage").symlink_to(SOURCE, target_is_directory=True)
         env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
         code = f"import lpstage; print(lpstage.read({str(AFIRO)!r})['A'].shape)"

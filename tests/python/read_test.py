@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """lpstage.read(path): the values of the root form, bit for bit, in the types
-it promises; NAME's bytes; the errors; no private root left on any path; and
-the module and command found where cmake --install puts them.
+it promises; NAME's bytes; the errors; nothing left on any path; and the
+package found where cmake --install puts it.
 
-usage: read_test.py FIXTURES BUILD   (LPSTAGE_COMMAND: the command to use)
+usage: read_test.py FIXTURES BUILD
+       (LPSTAGE_COMMAND: the command, for the root form; PYTHONPATH: the build's python folder)
 """
 import os
 import pathlib
@@ -17,8 +18,7 @@ import numpy as np
 import scipy.io
 import scipy.sparse
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "python"))
-import lpstage  # noqa: E402
+import lpstage
 
 FIXTURES = pathlib.Path(sys.argv[1]).resolve()
 BUILD = pathlib.Path(sys.argv[2]).resolve()
@@ -135,38 +135,21 @@ class Read(unittest.TestCase):
                 lpstage.read(path)
         self.assertNoRootLeft()
 
-    def test_command_not_found(self):
-        """Told apart from a missing input: its own error, saying how to point to the command."""
-        saved = os.environ.pop("LPSTAGE_COMMAND")
-        saved_path = os.environ["PATH"]
-        os.environ["PATH"] = str(self.work)
-        try:
-            for setting in [None, str(self.work / "no-such-command")]:
-                if setting:
-                    os.environ["LPSTAGE_COMMAND"] = setting
-                with self.subTest(LPSTAGE_COMMAND=setting), self.assertRaises(lpstage.CommandNotFoundError) as caught:
-                    lpstage.read(AFIRO)
-                self.assertNotIsInstance(caught.exception, OSError)
-                self.assertIsInstance(caught.exception, RuntimeError)
-                for hint in ("LPSTAGE_COMMAND", "PATH", "install"):
-                    self.assertIn(hint, str(caught.exception))
-        finally:
-            os.environ["LPSTAGE_COMMAND"], os.environ["PATH"] = saved, saved_path
-        self.assertNoRootLeft()
-
     def test_installed(self):
-        """cmake --install: import lpstage finds PREFIX/bin/lpstage, no setting needed."""
+        """cmake --install: the package, its compiled part beside its
+        __init__.py, imported from any folder with the system's paths only."""
         prefix = self.work / "prefix"
         subprocess.run(["cmake", "--install", str(BUILD), "--prefix", str(prefix)],
                        check=True, stdout=subprocess.DEVNULL)
-        installed = sorted(prefix.glob("lib/python3*/dist-packages/lpstage.py"))
+        installed = sorted(prefix.glob("lib/python3*/dist-packages/lpstage/__init__.py"))
         self.assertEqual(len(installed), 1)
+        self.assertEqual(len(list(installed[0].parent.glob("_lpstage*.so"))), 1)
         if (BUILD / "lpstage.mex").exists():  # a build with the Octave modules
             octave = prefix / "share" / "lpstage" / "octave"
             for name in ("lpstage.mex", "lpstage.m", "lpstage_readmex.mex", "lpstage_read.m", "lpstage_solution.m"):
                 self.assertTrue((octave / name).is_file(), name)
         env = {k: v for k, v in os.environ.items() if k != "LPSTAGE_COMMAND"}
-        env.update(PATH="/usr/bin:/bin", PYTHONPATH=str(installed[0].parent), TMPDIR=str(self.scratch))
+        env.update(PATH="/usr/bin:/bin", PYTHONPATH=str(installed[0].parent.parent), TMPDIR=str(self.scratch))
         code = f"import lpstage; print(lpstage.__file__); print(lpstage.read({str(AFIRO)!r})['A'].shape)"
         done = subprocess.run([sys.executable, "-c", code], env=env, cwd=self.work,
                               stdout=subprocess.PIPE, text=True, check=True)

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "lpstage/extended.h"
+#include "lpstage/model.h"
+#include "result/store_writer.h"
 #include "support.h"
 
 using namespace testing_support;
@@ -102,6 +105,35 @@ TEST(State, AThousandCallsDoNotGrowTheProcess) {
     }
     // A leak of even a few hundred bytes a call would show here.
     EXPECT_LT(resident_kib() - before, 256) << "KiB grown over 1,000 calls";
+}
+
+// A host that keeps a finished store as its result (the Python module)
+// frees what the eight variables do not read once it has the way back: the
+// MAT-file of the eight is the same before and after, the freed tables are
+// gone, and the store's release afterwards frees the rest once.
+TEST(State, KeepingTheVariableTablesLeavesTheEightVariablesAsTheyWere) {
+    const TempRoot dir;
+    const lpstage::Sink quiet;
+    for (const char* file : {"/netlib/afiro.mps", "/names/long_names_free.mps", "/bounds/mi_up.mps"}) {
+        SCOPED_TRACE(file);
+        lpstage::LpModel lp;
+        const lpstage::ReadOptions options{.bounds = lpstage::Bounds::standard};
+        ASSERT_TRUE(lpstage::read_file((fixtures + file).c_str(), options, lp, quiet));
+        const std::string before = dir.root + "/before.mat", after = dir.root + "/after.mat";
+        ASSERT_TRUE(lpstage::write_mat(lp, before.c_str(), false, quiet));
+        const lpstage::WayBack back = lpstage::way_back(lp);
+        lpstage::keep_variable_tables(lp);
+        EXPECT_EQ(lp.rowname, nullptr);
+        EXPECT_EQ(lp.colname, nullptr);
+        EXPECT_EQ(lp.colmark, nullptr);
+        EXPECT_EQ(lp.colshift, nullptr);
+        ASSERT_TRUE(lpstage::write_mat(lp, after.c_str(), false, quiet));
+        EXPECT_EQ(read_file(after), read_file(before));
+        EXPECT_EQ(back.colkind.size(), static_cast<std::size_t>(lp.n));
+        lpstage::release_tables(lp);
+        EXPECT_EQ(lp.aval, nullptr);
+        EXPECT_EQ(lp.b, nullptr);
+    }
 }
 
 TEST(EdgeInput, AHugeLineWithoutLineEndIsReadInPassing) {
