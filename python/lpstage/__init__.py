@@ -47,6 +47,10 @@ bounds is "ignore" (the default: the bound types MI, PL, BV, LI, UI and SC
 are ignored, as the root call ignores them) or "standard" (they are applied;
 see docs/equality-form.md).
 
+threads is how many threads read the file's COLUMNS (1 to 256); None, the
+default, leaves it to LPSTAGE_THREADS, else to the machine's cores for a
+file large enough to pay. Every count gives the same dict.
+
 A name is the file's bytes less trailing blanks, given as
 bytes.decode("utf-8", "surrogateescape"): UTF-8 names read as their text,
 and any other byte b becomes the character U+DC00 + b, so that
@@ -101,23 +105,29 @@ class StagingError(Exception):
         super().__init__(f"lpstage stopped reading {path}:\n{console}")
 
 
-def read(path, format="auto", names=False, bounds="ignore", echo=False, messages=False):
+def read(path, format="auto", names=False, bounds="ignore", echo=False, messages=False, threads=None):
     """The LP of the MPS file at path (str, bytes or os.PathLike), as a dict
     (see the module's help for the dict and the errors). format: "auto",
     "fixed" or "free"; names: True adds the file's names and the way back
     (rownames, colnames, objname, objsense, objconstant, colkind, colorigin,
-    colshift, intcols, sccols); bounds: "ignore" or "standard"; echo: True writes the reading's messages to sys.stderr; messages: True
-    adds the key "messages", the reading's console."""
+    colshift, intcols, sccols); bounds: "ignore" or "standard"; echo: True
+    writes the reading's messages to sys.stderr; messages: True adds the key
+    "messages", the reading's console; threads: how many threads read (1 to
+    256; None: LPSTAGE_THREADS, else the machine's cores for a large file),
+    with the same dict for every count."""
     path = os.fspath(path)
     if format not in FORMATS:
         raise ValueError(f"lpstage.read: format must be one of {', '.join(FORMATS)}, not {format!r}")
     if bounds not in BOUNDS:
         raise ValueError(f"lpstage.read: bounds must be ignore or standard, not {bounds!r}")
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
+                                or not 1 <= threads <= 256):
+        raise ValueError(f"lpstage.read: threads must be a count from 1 to 256 or None, not {threads!r}")
     for option, value in (("names", names), ("echo", echo), ("messages", messages)):
         if not isinstance(value, bool):
             raise ValueError(f"lpstage.read: {option} must be True or False, not {value!r}")
     checked_input(path)
-    lp, kept, dropped, last = _lpstage.read(os.fsencode(path), format, names, bounds, echo)
+    lp, kept, dropped, last = _lpstage.read(os.fsencode(path), format, names, bounds, threads or 0, echo)
     console = kept.decode("latin-1")
     if dropped:
         console = f"[the first {dropped} bytes of the console are not kept]\n{console}"

@@ -40,8 +40,9 @@ bool on_main_thread() {
 // message). Raises what a signal handler raised during the reading
 // (KeyboardInterrupt for Ctrl-C) once the reading has stopped.
 py::tuple read_lp(const py::bytes& path, const std::string& format, bool names, const std::string& bounds,
-                  bool echo) {
-    const lpstage::ReadOptions options{.format = format_of(format), .bounds = bounds_of(bounds)};
+                  int threads, bool echo) {
+    const lpstage::ReadOptions options{
+        .format = format_of(format), .bounds = bounds_of(bounds), .threads = threads};
     const std::string file = path;
     pyhost::Console console;
     console.echo = echo;
@@ -74,9 +75,9 @@ py::tuple read_lp(const py::bytes& path, const std::string& format, bool names, 
 
 PYBIND11_MODULE(_lpstage, module) {
     module.doc() = "The compiled reading behind lpstage.read; see help(lpstage).";
-    module.def(
-        "read", &read_lp, py::arg("path"), py::arg("format"), py::arg("names"), py::arg("bounds"),
-        py::arg("echo"),
-        "read(path: bytes, format, names, bounds, echo) -> (lp or None, console, dropped, last message)");
+    module.def("read", &read_lp, py::arg("path"), py::arg("format"), py::arg("names"), py::arg("bounds"),
+               py::arg("threads"), py::arg("echo"),
+               "read(path: bytes, format, names, bounds, threads, echo) -> (lp or None, console, dropped, "
+               "last message)");
     module.def("_live_stores", &pyhost::live_stores);
 }

@@ -20,6 +20,8 @@ import threading
 import time
 import unittest
 
+import numpy as np
+
 import lpstage
 
 SOURCE = pathlib.Path(__file__).resolve().parents[2]
@@ -115,6 +117,25 @@ class Edges(unittest.TestCase):
         with self.assertRaises(OSError) as caught:
             lpstage.read("/dev/null")
         self.assertIn("it is a device", str(caught.exception))
+
+    def test_any_count_of_threads_reads_the_same_and_only_counts_are_taken(self):
+        sc50b = AFIRO.parent / "sc50b.mps.gz"
+        one = lpstage.read(sc50b, names=True, threads=1, messages=True)
+        four = lpstage.read(sc50b, names=True, threads=4, messages=True)
+        self.assertEqual(list(one), list(four))
+        for key in one:
+            a, b = one[key], four[key]
+            if key == "A":
+                self.assertTrue(all(np.array_equal(x, y) for x, y in
+                                    [(a.data.view(np.uint64), b.data.view(np.uint64)), (a.indices, b.indices),
+                                     (a.indptr, b.indptr)]))
+            elif isinstance(a, np.ndarray):
+                self.assertTrue(np.array_equal(a.view(np.uint8), b.view(np.uint8)), key)
+            else:
+                self.assertEqual(a, b, key)
+        for threads in [0, 257, 2.0, True, "4"]:
+            with self.subTest(threads=threads), self.assertRaises(ValueError):
+                lpstage.read(AFIRO, threads=threads)
 
     def test_a_nul_in_the_path_is_refused(self):
         for path in [str(AFIRO) + "\0.txt", os.fsencode(AFIRO) + b"\0"]:
