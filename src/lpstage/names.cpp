@@ -339,6 +339,15 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
     return sort_names(indexes, k, names, index, KeyLess{}, duplicates);
 }
 
+void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index) {
+    if (key == blank_name) return;
+    for (const NameHash& hash : indexes.hashes) {
+        if (hash.index != index || hash.names != names) continue;
+        if (!hash.slots.empty()) __builtin_prefetch(hash.slots.data() + (mix(key, hash.seed) >> hash.shift));
+        return;
+    }
+}
+
 void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,
             std::int32_t lo, std::int32_t hi, std::int32_t& result) {
     result = 0;

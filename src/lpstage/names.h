@@ -72,6 +72,11 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
 void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,
             std::int32_t lo, std::int32_t hi, std::int32_t& result);
 
+// Asks the cache for the bucket where a whole-range SEARCH of key through
+// this index starts, so that a search a few names later finds it there.
+// Changes nothing; a blank key or an index without a hash asks for nothing.
+void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index);
+
 // Drops the hashes of the name indexes over names[first..last]: their table
 // is about to move. Their indexes are sorted first where SORT left them
 // unsorted, so that a search through them still answers, by binary search.

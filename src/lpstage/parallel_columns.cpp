@@ -43,6 +43,28 @@ bool gaps_blank(const char* text) {
     return any == 0;
 }
 
+// Looks up the rows of the chunk's records. A lookup waits on memory once
+// the row names' hash outgrows the caches: the buckets of the records a few
+// ahead are asked for first, so that the waits overlap.
+void look_up_rows(const Reading& r, ColumnChunk& chunk) {
+    constexpr std::size_t ahead = 8;
+    ColumnRecord* records = chunk.records.data();
+    const std::size_t count = chunk.records.size();
+    for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
+        prefetch_row(r, records[i].rec.name2);
+        prefetch_row(r, records[i].rec.name3);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            prefetch_row(r, records[i + ahead].rec.name2);
+            prefetch_row(r, records[i + ahead].rec.name3);
+        }
+        MpsRecord& rec = records[i].rec;
+        records[i].row2 = entry_row(r, rec.name2);
+        records[i].row3 = entry_row(r, rec.name3);
+    }
+}
+
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
@@ -67,25 +89,24 @@ void read_chunk(const Reading& r, ColumnChunk& chunk) {
             if (text[0] != ' ' || !gaps_blank(text) || read_number(text + 24, rec.value1) != NumberRead::ok ||
                 read_number(text + 49, rec.value2) != NumberRead::ok) {
                 chunk.stop = start;
-                return;
+                break;
             }
             std::memcpy(rec.code, text, 3);
             rec.name1 = name_of(text + 4);
             rec.name2 = name_of(text + 14);
             rec.name3 = name_of(text + 39);
-            record.row2 = entry_row(r, rec.name2);
-            record.row3 = entry_row(r, rec.name3);
             record.line = chunk.lines + 1;
             try {
                 chunk.records.push_back(record);
             } catch (const std::bad_alloc&) {
                 chunk.stop = start;  // the serial reading takes it from here
-                return;
+                break;
             }
         }
         ++chunk.lines;
         start = lf + 1;
     }
+    look_up_rows(r, chunk);
 }
 
 // Faults in, writable, the pages of table[first..last] (clamped to its
