@@ -143,6 +143,8 @@ void empty_hash(NameHash& hash, int build) {
     hash.longest = -1;
 }
 
+constexpr std::int64_t insert_ahead = 16;
+
 // The hash of an unsorted index over distinct names: each name for its own
 // slot. Answers present at the first repeated name (a blank one included).
 Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
@@ -152,6 +154,10 @@ Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int
         outcome = Insert::added;
         bool blank_met = false;
         for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
+            // The bucket of a name a few on is asked for ahead: a large
+            // hash lies outside the caches, and the waits then overlap.
+            if (i + insert_ahead <= k)
+                __builtin_prefetch(hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
             if (names[i] != blank_name) {
                 outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
             } else {
