@@ -1,5 +1,7 @@
 #include "lpstage/names.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -330,7 +332,7 @@ void forget_name_hashes(NameIndexes& indexes, const Name* first, const Name* las
         if (first) sort_unsorted(indexes, h);
         leave_unused(h);
         // All forgotten: the reading is over, and the memory goes back too.
-        if (!first) std::vector<NameSlot>().swap(h.slots);
+        if (!first) decltype(h.slots)().swap(h.slots);
     }
     if (!first) {
         std::vector<std::int32_t>().swap(indexes.chain);
@@ -343,6 +345,21 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
     if (long_names_in_use(indexes))
         return sort_names(indexes, k, names, index, TextLess{*indexes.long_names}, duplicates);
     return sort_names(indexes, k, names, index, KeyLess{}, duplicates);
+}
+
+void* allocate_hash(std::size_t bytes) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (bytes < huge) return ::operator new(bytes);
+    void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(table, bytes, MADV_HUGEPAGE);  // a refusal changes only the speed
+    return table;
+}
+
+void free_hash(void* table, std::size_t bytes) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (bytes < huge) ::operator delete(table);
+    else ::munmap(table, bytes);
 }
 
 void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index) {
