@@ -84,6 +84,17 @@ def main():
                 record(f"X{j}", f"R{picks[2]}", "3e-2", "COST" if j % 3 else f"R{picks[3]}", "7")]
     (folder / "big.mps").write_text(lp(big, rows=5000))
     (folder / "big_stop.mps").write_text(lp(big[:91_111] + [stops["gap"]] + big[91_111:], rows=5000))
+    more = big + [line.replace("    X", "    Y", 1) for line in big]
+    (folder / "rounds_stop.mps").write_text(lp(more[:170_001] + [stops["number"]] + more[170_001:], rows=5000))
+    (folder / "rounds_long_comment.mps").write_text(
+        lp(more[:40_000] + ["* " + "x" * (3 << 20)] + more[40_000:], rows=5000))
+    marked = []
+    for k, line in enumerate(more):
+        if k % 5_000 == 4_999:
+            marked.append(stops["marker"].replace("'INTORG'", "'INTEND'" if k % 10_000 == 9_999 else "'INTORG'"))
+        marked.append(line)
+    (folder / "rounds_markers.mps").write_text(lp(marked, rows=5000))
+    (folder / "rounds_end_in_columns.mps").write_text(lp(more, rows=5000, tail=False).rstrip("\n"))
 
 
 main()

@@ -34,13 +34,46 @@ struct ColumnRecord {
     std::int32_t line;
 };
 
-// A run of whole lines of the current block, read by one worker.
+// A run of whole lines of a round's text, read by one worker.
 struct ColumnChunk {
     const char* begin = nullptr;
     const char* end = nullptr;  // after the last line's LF
     std::vector<ColumnRecord> records;
     std::int32_t lines = 0;      // lines read; when stopped, those before `stop`
     const char* stop = nullptr;  // a line left to the serial reading, if any
+};
+
+// The chunks of one round and where their text lies in the file.
+struct ColumnRound {
+    std::vector<ColumnChunk> chunks;
+    int count = 0;                 // chunks in use
+    const char* text = nullptr;    // the round's text
+    std::int64_t offset = 0;       // the file offset of text[0]
+    std::size_t lines_end = 0;     // after the round's last LF
+};
+
+// The text a round of a plain file's reading reads: the whole lines the file
+// gives next and, after them, the start of a line the next round carries
+// over. Two take turns: workers read one while the other is filled.
+struct ColumnText {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;      // bytes held
+    std::int64_t offset = 0;   // the file offset of bytes[0]
+    bool end = false;          // the file gave no more (its end, or a read error)
+};
+
+// A part of the next round's text that a worker reads from the file.
+struct ColumnPiece {
+    char* to = nullptr;
+    std::size_t wanted = 0;
+    std::int64_t at = 0;    // the file offset
+    std::size_t got = 0;    // fewer than wanted: the file ended or failed there
+};
+
+// Part of a table whose pages are faulted in ahead of the reading thread.
+struct PageRegion {
+    char* begin = nullptr;
+    std::size_t bytes = 0;
 };
 
 // The worker threads of one COLUMNS section: started at the first span that
@@ -56,18 +89,29 @@ struct ColumnThreads {
     bool large_file = false;      // the file is large enough for threads to pay
     bool serial_next = false;     // a worker left the next line to the serial loop
     std::vector<std::thread> workers;
-    std::mutex guard;  // guards round, busy, stopping
+    std::mutex guard;  // guards task, busy, stopping and the round's work below
     std::condition_variable start, done;
-    std::uint64_t round = 0;  // each span's chunks are one round
-    int busy = 0;             // workers still in the round
+    std::uint64_t task = 0;  // each round of work is one task
+    int busy = 0;            // workers still in the task
     bool stopping = false;
-    // The round's work, set before it starts: the chunks, taken by number.
+    // The task's work, set before it starts and taken by number: the pieces
+    // of text to read first, then the chunks.
     const Reading* reading = nullptr;
-    std::vector<ColumnChunk> chunks;
+    int fd = -1;
+    ColumnPiece pieces[8];
+    int piece_count = 0;
+    ColumnChunk* chunks = nullptr;
     int chunk_count = 0;
-    int next_chunk = 0;  // guarded
-    std::size_t span_bytes = 0;
-    bool populate_pending = false;  // guarded: no worker has faulted in the round's pages yet
+    int next_job = 0;
+    // The stretches of the store's tables whose pages the task faults in,
+    // a part a job, set before the task starts.
+    static constexpr int most_regions = 8;
+    PageRegion regions[most_regions];
+    int region_count = 0;
+    // Two rounds and their texts: one read by the workers while the reading
+    // thread takes the records of the other.
+    ColumnRound rounds[2];
+    ColumnText texts[2];
 };
 
 // The threads a reading may use: LPSTAGE_THREADS when set (1 is the serial

@@ -8,6 +8,7 @@
 
 #include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
+#include "lpstage/look_ahead.h"
 #include "lpstage/record.h"
 #include "lpstage/sections.h"
 
@@ -176,11 +177,13 @@ Outcome read_columns(Reading& r) {
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;
+    LookAhead ahead;
     for (;;) {
         if (Outcome outcome; read_column_span(r, threads, started, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }
+        look_ahead(r, ahead);
         if (!next_record(r, Section::columns)) return Outcome::error;
         if (rec.code[0] != ' ') {
             if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;

@@ -1,5 +1,7 @@
 #include "lpstage/names.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -143,6 +145,8 @@ void empty_hash(NameHash& hash, int build) {
     hash.longest = -1;
 }
 
+constexpr std::int64_t insert_ahead = 16;
+
 // The hash of an unsorted index over distinct names: each name for its own
 // slot. Answers present at the first repeated name (a blank one included).
 Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
@@ -152,6 +156,10 @@ Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int
         outcome = Insert::added;
         bool blank_met = false;
         for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
+            // The bucket of a name a few on is asked for ahead: a large
+            // hash lies outside the caches, and the waits then overlap.
+            if (i + insert_ahead <= k)
+                __builtin_prefetch(hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
             if (names[i] != blank_name) {
                 outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
             } else {
@@ -324,7 +332,7 @@ void forget_name_hashes(NameIndexes& indexes, const Name* first, const Name* las
         if (first) sort_unsorted(indexes, h);
         leave_unused(h);
         // All forgotten: the reading is over, and the memory goes back too.
-        if (!first) std::vector<NameSlot>().swap(h.slots);
+        if (!first) decltype(h.slots)().swap(h.slots);
     }
     if (!first) {
         std::vector<std::int32_t>().swap(indexes.chain);
@@ -337,6 +345,30 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
     if (long_names_in_use(indexes))
         return sort_names(indexes, k, names, index, TextLess{*indexes.long_names}, duplicates);
     return sort_names(indexes, k, names, index, KeyLess{}, duplicates);
+}
+
+void* allocate_hash(std::size_t bytes) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (bytes < huge) return ::operator new(bytes);
+    void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(table, bytes, MADV_HUGEPAGE);  // a refusal changes only the speed
+    return table;
+}
+
+void free_hash(void* table, std::size_t bytes) {
+    constexpr std::size_t huge = std::size_t{2} << 20;
+    if (bytes < huge) ::operator delete(table);
+    else ::munmap(table, bytes);
+}
+
+void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index) {
+    if (key == blank_name) return;
+    for (const NameHash& hash : indexes.hashes) {
+        if (hash.index != index || hash.names != names) continue;
+        if (!hash.slots.empty()) __builtin_prefetch(hash.slots.data() + (mix(key, hash.seed) >> hash.shift));
+        return;
+    }
 }
 
 void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,

@@ -3,6 +3,7 @@
 // handed over as a table of its own (pointer moved by the offset).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,23 @@ struct alignas(16) NameSlot {
     std::int32_t unused;
 };
 
+// The memory of a hash: from 2 MiB on, pages of its own that ask for huge
+// pages, so that a search of a large hash seldom waits for the page table
+// as well as for its slot.
+void* allocate_hash(std::size_t bytes);  // throws std::bad_alloc
+void free_hash(void* table, std::size_t bytes);
+
+template <class T>
+struct HashMemory {
+    using value_type = T;
+    HashMemory() = default;
+    template <class U>
+    HashMemory(const HashMemory<U>&) {}
+    T* allocate(std::size_t count) { return static_cast<T*>(allocate_hash(count * sizeof(T))); }
+    void deallocate(T* table, std::size_t count) { free_hash(table, count * sizeof(T)); }
+    template <class U>
+    bool operator==(const HashMemory<U>&) const { return true; }
+};
 // The hash of one index: open addressing, linear probing, a bucket from the
 // top bits of the key mixed with a seed drawn when the hash is built.
 struct NameHash {
@@ -36,7 +54,7 @@ struct NameHash {
     // the index is sorted only when a binary search needs it (see forget_name_hashes).
     bool sorted = true;
     std::uint64_t built = 0;      // when; the oldest is replaced first
-    std::vector<NameSlot> slots;  // a power of two, at least twice k
+    std::vector<NameSlot, HashMemory<NameSlot>> slots;  // a power of two, at least twice k
 };
 
 // The name indexes of one reading and the work space of their sorts. A
@@ -71,6 +89,11 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
 // A search of a whole index SORT built goes through its hash.
 void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,
             std::int32_t lo, std::int32_t hi, std::int32_t& result);
+
+// Asks the cache for the bucket where a whole-range SEARCH of key through
+// this index starts, so that a search a few names later finds it there.
+// Changes nothing; a blank key or an index without a hash asks for nothing.
+void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index);
 
 // Drops the hashes of the name indexes over names[first..last]: their table
 // is about to move. Their indexes are sorted first where SORT left them

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,28 @@ bool gaps_blank(const char* text) {
     return any == 0;
 }
 
+// Looks up the rows of the chunk's records. A lookup waits on memory once
+// the row names' hash outgrows the caches: the buckets of the records a few
+// ahead are asked for first, so that the waits overlap.
+void look_up_rows(const Reading& r, ColumnChunk& chunk) {
+    constexpr std::size_t ahead = 8;
+    ColumnRecord* records = chunk.records.data();
+    const std::size_t count = chunk.records.size();
+    for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
+        prefetch_row(r, records[i].rec.name2);
+        prefetch_row(r, records[i].rec.name3);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count) {
+            prefetch_row(r, records[i + ahead].rec.name2);
+            prefetch_row(r, records[i + ahead].rec.name3);
+        }
+        MpsRecord& rec = records[i].rec;
+        records[i].row2 = entry_row(r, rec.name2);
+        records[i].row3 = entry_row(r, rec.name3);
+    }
+}
+
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
@@ -67,76 +90,128 @@ void read_chunk(const Reading& r, ColumnChunk& chunk) {
             if (text[0] != ' ' || !gaps_blank(text) || read_number(text + 24, rec.value1) != NumberRead::ok ||
                 read_number(text + 49, rec.value2) != NumberRead::ok) {
                 chunk.stop = start;
-                return;
+                break;
             }
             std::memcpy(rec.code, text, 3);
             rec.name1 = name_of(text + 4);
             rec.name2 = name_of(text + 14);
             rec.name3 = name_of(text + 39);
-            record.row2 = entry_row(r, rec.name2);
-            record.row3 = entry_row(r, rec.name3);
             record.line = chunk.lines + 1;
             try {
                 chunk.records.push_back(record);
             } catch (const std::bad_alloc&) {
                 chunk.stop = start;  // the serial reading takes it from here
-                return;
+                break;
             }
         }
         ++chunk.lines;
         start = lf + 1;
     }
+    look_up_rows(r, chunk);
 }
 
-// Faults in, writable, the pages of table[first..last] (clamped to its
-// room), which the reading thread will fill next: the kernel zeroes them on
-// a worker while the reading thread reads, not later on the reading thread.
+// Faults in, writable, the pages that lie wholly in [begin, begin+bytes),
+// which the reading thread will fill next: the kernel zeroes them on a
+// worker while the reading thread reads, not later on the reading thread.
 // The pages' contents do not change; where the kernel cannot, nothing happens.
-template <class T>
-void populate(T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
+void populate(char* begin, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
-    last = std::min(last, room);
-    if (!table || first > last) return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(table + first) / page * page;
-    const auto end = reinterpret_cast<std::uintptr_t>(table + last + 1) / page * page;
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
-    (void)table, (void)first, (void)last, (void)room;
+    (void)begin, (void)bytes;
 #endif
 }
 
-// The entries a span of this many bytes may add, at most: a record line
-// with two entries has at least 50 bytes.
-std::int64_t entries_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
+// At most this many records, and so entries and columns, in a span of this
+// many bytes: a record line has at least 25 bytes (two entries at least 50).
+std::int64_t records_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
 
-void populate_entries(const ColumnThreads& t) {
-    const LpModel& lp = *t.reading->lp;
-    const std::int64_t last = lp.nz + entries_in(t.span_bytes);
-    populate(lp.rowind, lp.nz + 1, last, lp.nz_room);
-    populate(lp.aval, lp.nz + 1, last, lp.nz_room);
+// Adds table[first..last], clamped to slot room + 1, to the task's pages.
+template <class T>
+void add_region(ColumnThreads& t, T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
+    last = std::min(last, room + 1);
+    if (!table || first > last || t.region_count == ColumnThreads::most_regions) return;
+    t.regions[t.region_count++] = {reinterpret_cast<char*>(table + first),
+                                   sizeof(T) * static_cast<std::size_t>(last - first + 1)};
 }
 
-// Reads chunks of the current round until none is left; a worker first
-// faults in the pages the round's entries will go to.
-void read_chunks(ColumnThreads& t, bool worker) {
-    if (worker) {
-        bool populate_now = false;
-        {
-            std::lock_guard<std::mutex> lock(t.guard);
-            populate_now = t.populate_pending;
-            t.populate_pending = false;
-        }
-        if (populate_now) populate_entries(t);
+// Sets the task's pages to fault in: the entries and columns after the
+// store's last, as many as `bytes` of text may add. Taken before the task
+// starts, so the workers never read the store while the reading thread
+// fills it.
+void plan_populate(ColumnThreads& t, const LpModel& lp, std::size_t bytes) {
+    t.region_count = 0;
+    const std::int64_t more = records_in(bytes);
+    const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
+    add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
+    add_region(t, lp.aval, nz, nz + more, lp.nz_room);
+    add_region(t, lp.colname, n, n + more, lp.col_room);
+    add_region(t, lp.colstart, n, n + more, lp.col_room);
+    add_region(t, lp.c, n, n + more, lp.col_room);
+    add_region(t, lp.lbounds, n, n + more, lp.col_room);
+    add_region(t, lp.ubounds, n, n + more, lp.col_room);
+    add_region(t, lp.colmark, n, n + more, lp.col_room);
+}
+
+// Reads one piece of the next round's text from the file, to its end.
+void read_piece(int fd, ColumnPiece& piece) {
+    piece.got = 0;
+    while (piece.got < piece.wanted) {
+        const ssize_t got = ::pread(fd, piece.to + piece.got, piece.wanted - piece.got,
+                                    static_cast<off_t>(piece.at + static_cast<std::int64_t>(piece.got)));
+        if (got > 0) piece.got += static_cast<std::size_t>(got);
+        else if (got < 0 && errno == EINTR) continue;
+        else return;  // the file's end, or a fault the serial reading meets again
     }
+}
+
+// The bytes of table one job faults in.
+constexpr std::size_t populate_part = std::size_t{1} << 20;
+
+int populate_jobs(const ColumnThreads& t) {
+    std::size_t jobs = 0;
+    for (int i = 0; i < t.region_count; ++i) jobs += (t.regions[i].bytes + populate_part - 1) / populate_part;
+    return static_cast<int>(jobs);
+}
+
+// Faults in job k of the task's pages.
+void populate_job(const ColumnThreads& t, int k) {
+    for (int i = 0; i < t.region_count; ++i) {
+        const PageRegion& region = t.regions[i];
+        const auto jobs = static_cast<int>((region.bytes + populate_part - 1) / populate_part);
+        if (k >= jobs) {
+            k -= jobs;
+            continue;
+        }
+        const std::size_t at = static_cast<std::size_t>(k) * populate_part;
+        populate(region.begin + at, std::min(populate_part, region.bytes - at));
+        return;
+    }
+}
+
+// Does the jobs of the current task until none is left: the pieces of text
+// to read first, then the parts of the pages to fault in, then the chunks.
+// The jobs and their numbers are set before the task starts and do not
+// change while it runs.
+void do_jobs(ColumnThreads& t) {
+    const int pages = populate_jobs(t);
     for (;;) {
         int k;
         {
             std::lock_guard<std::mutex> lock(t.guard);
-            if (t.next_chunk >= t.chunk_count) return;
-            k = t.next_chunk++;
+            if (t.next_job >= t.piece_count + pages + t.chunk_count) return;
+            k = t.next_job++;
         }
-        read_chunk(*t.reading, t.chunks[static_cast<std::size_t>(k)]);
+        if (k < t.piece_count) {
+            read_piece(t.fd, t.pieces[k]);
+        } else if (k < t.piece_count + pages) {
+            populate_job(t, k - t.piece_count);
+        } else {
+            read_chunk(*t.reading, t.chunks[k - t.piece_count - pages]);
+        }
     }
 }
 
@@ -145,11 +220,11 @@ void work(ColumnThreads& t) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(t.guard);
-            t.start.wait(lock, [&] { return t.stopping || t.round != seen; });
+            t.start.wait(lock, [&] { return t.stopping || t.task != seen; });
             if (t.stopping) return;
-            seen = t.round;
+            seen = t.task;
         }
-        read_chunks(t, true);
+        do_jobs(t);
         {
             std::lock_guard<std::mutex> lock(t.guard);
             --t.busy;
@@ -162,7 +237,7 @@ void work(ColumnThreads& t) {
 bool start_workers(ColumnThreads& t) {
     if (!t.workers.empty()) return true;
     try {
-        t.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
+        for (ColumnRound& round : t.rounds) round.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
         t.workers.reserve(static_cast<std::size_t>(t.wanted - 1));
         for (int i = 1; i < t.wanted; ++i) t.workers.emplace_back([&t] { work(t); });
     } catch (const std::bad_alloc&) {
@@ -171,16 +246,15 @@ bool start_workers(ColumnThreads& t) {
     return !t.workers.empty();
 }
 
-// Cuts [begin, end), whole lines, into the round's chunks at line ends.
-void cut_chunks(ColumnThreads& t, const char* begin, const char* end) {
-    const int count = static_cast<int>(t.chunks.size());
-    const std::size_t bytes = static_cast<std::size_t>(end - begin);
-    const char* at = begin;
+// Cuts text[0, bytes), whole lines, into the round's chunks at line ends.
+void cut_chunks(ColumnRound& round, const char* text, std::size_t bytes) {
+    const int count = static_cast<int>(round.chunks.size());
+    const char* const end = text + bytes;
+    const char* at = text;
     for (int k = 0; k < count; ++k) {
-        ColumnChunk& chunk = t.chunks[static_cast<std::size_t>(k)];
+        ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         chunk.begin = at;
-        const char* target =
-            begin + bytes * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(count);
+        const char* target = text + bytes * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(count);
         if (k == count - 1 || target <= at) {
             at = k == count - 1 ? end : at;
         } else {
@@ -189,24 +263,185 @@ void cut_chunks(ColumnThreads& t, const char* begin, const char* end) {
         }
         chunk.end = at;
     }
-    t.chunk_count = count;
+    round.count = bytes > 0 ? count : 0;
+    round.text = text;
+    round.lines_end = bytes;
 }
 
-// Reads the chunks on every thread, the reading's own included; returns
-// when all are read.
-void read_round(ColumnThreads& t, const Reading& r) {
+// Starts a task on the workers: the pieces, then the round's chunks.
+void start_task(ColumnThreads& t, const Reading& r, ColumnRound& round, int pieces) {
     {
         std::lock_guard<std::mutex> lock(t.guard);
         t.reading = &r;
-        t.populate_pending = true;
-        t.next_chunk = 0;
+        t.fd = r.lines.input->fd;
+        t.piece_count = pieces;
+        t.chunks = round.chunks.data();
+        t.chunk_count = round.count;
+        t.next_job = 0;
         t.busy = static_cast<int>(t.workers.size());
-        ++t.round;
+        ++t.task;
     }
     t.start.notify_all();
-    read_chunks(t, false);
+}
+
+// Does the task's jobs left on the reading thread too; returns when the
+// workers are done.
+void finish_task(ColumnThreads& t) {
+    do_jobs(t);
     std::unique_lock<std::mutex> lock(t.guard);
     t.done.wait(lock, [&] { return t.busy == 0; });
+}
+
+// How the records of a round were taken: all, or up to a line left to the
+// serial reading (`stop`), or up to a record whose outcome ends the section.
+enum class Taken { all, stop_line, outcome };
+
+
+Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& outcome, const char*& stop) {
+    Lines& in = r.lines;
+    long base = in.number;
+    for (int k = 0; k < round.count; ++k) {
+        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        for (const ColumnRecord& record : chunk.records) {
+            r.rec = record.rec;
+            in.number = base + record.line;
+            outcome = take_column_record(r, started, record.row2, record.row3);
+            if (outcome != Outcome::finished) return Taken::outcome;
+        }
+        in.number = base + chunk.lines;
+        if (chunk.stop) {
+            stop = chunk.stop;
+            return Taken::stop_line;
+        }
+        base = in.number;
+    }
+    return Taken::all;
+}
+
+// The most text a round of a plain file reads, and the first: a round that
+// ends at a line left to the serial reading wastes little of what it read.
+constexpr std::size_t round_room = std::size_t{4} << 20;
+constexpr std::size_t first_read = std::size_t{1} << 20;
+constexpr std::size_t piece_size = std::size_t{1} << 20;
+
+bool plain_pipeline_fits(const Reading& r, ColumnThreads& t) {
+    const Input& input = *r.lines.input;
+    if (input.compressed || !input_is_regular(input) || input.plain_end || input.first_pending) return false;
+    if (r.lines.block_end - r.lines.block_pos > round_room / 2) return false;
+    for (ColumnText& text : t.texts) {
+        if (!text.bytes) text.bytes.reset(new (std::nothrow) char[round_room]);
+        if (!text.bytes) return false;
+    }
+    return true;
+}
+
+// Leaves the rest of the file, from `offset` on, to the serial reading: the
+// current block used up, the file's next read starts there.
+void leave_at(Reading& r, std::int64_t offset) {
+    Lines& in = r.lines;
+    in.block_pos = in.block_end;
+    if (::lseek(in.input->fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset))
+        in.failed = true;
+}
+
+void tell_progress(const Reading& r, std::int64_t at) {
+    const Input& input = *r.lines.input;
+    if (input.progress && input.progress->progress)
+        input.progress->progress(input.progress->context, static_cast<std::uint64_t>(at),
+                                 static_cast<std::uint64_t>(input.opened.st_size));
+}
+
+// Plans the reading of the text after `now`, with the line it carries over,
+// into `next`; answers the pieces, 0 when there is no next round.
+int plan_pieces(ColumnThreads& t, const ColumnText& now, std::size_t lines_end, ColumnText& next,
+                std::size_t reading) {
+    const std::size_t carry = now.size - lines_end;
+    if (now.end || carry > round_room / 2) return 0;
+    std::memcpy(next.bytes.get(), now.bytes.get() + lines_end, carry);
+    next.offset = now.offset + static_cast<std::int64_t>(lines_end);
+    next.size = carry;
+    next.end = false;
+    std::size_t wanted = std::min(reading, round_room - carry);
+    int count = 0;
+    for (std::size_t done = 0; done < wanted && count < 8; ++count) {
+        ColumnPiece& piece = t.pieces[count];
+        piece.to = next.bytes.get() + carry + done;
+        piece.wanted = std::min(piece_size, wanted - done);
+        piece.at = now.offset + static_cast<std::int64_t>(now.size + done);
+        done += piece.wanted;
+    }
+    return count;
+}
+
+// The next round's text as its pieces gave it: up to the first piece the
+// file did not fill.
+void gather_pieces(const ColumnThreads& t, int count, ColumnText& next) {
+    for (int k = 0; k < count; ++k) {
+        next.size += t.pieces[k].got;
+        if (t.pieces[k].got < t.pieces[k].wanted) {
+            next.end = true;
+            return;
+        }
+    }
+}
+
+// A plain file's COLUMNS, in rounds: while the workers read the records of
+// one round's text and the file's next text, the reading thread takes the
+// records of the round before. Where the rounds end (a line left to the
+// serial reading, a record that ends the section, the file's end or an
+// interrupt), the file is set to be read on from the first line not taken.
+bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& outcome) {
+    Lines& in = r.lines;
+    const off_t position = ::lseek(in.input->fd, 0, SEEK_CUR);
+    if (position < 0) return false;
+    ColumnText* now = &t.texts[0];
+    const std::size_t rest = in.block_end - in.block_pos;
+    std::memcpy(now->bytes.get(), in.block + in.block_pos, rest);
+    now->size = rest;
+    now->offset = position - static_cast<off_t>(rest);
+    now->end = false;
+    in.block_pos = in.block_end;
+    outcome = Outcome::finished;
+    std::size_t reading = first_read;
+    ColumnRound* before = nullptr;  // read, its records not yet taken
+    for (int k = 0;; k ^= 1) {
+        now = &t.texts[k];
+        ColumnText& next = t.texts[k ^ 1];
+        ColumnRound& round = t.rounds[k];
+        const char* last_lf = now->size ? static_cast<const char*>(memrchr(now->bytes.get(), '\n', now->size))
+                                        : nullptr;
+        const std::size_t lines_end = last_lf ? static_cast<std::size_t>(last_lf + 1 - now->bytes.get()) : 0;
+        cut_chunks(round, now->bytes.get(), lines_end);
+        round.offset = now->offset;
+        const int pieces = plan_pieces(t, *now, lines_end, next, reading);
+        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end);
+        start_task(t, r, round, pieces);
+        Taken taken = Taken::all;
+        const char* stop = nullptr;
+        if (before) taken = take_round(r, *before, started, outcome, stop);
+        finish_task(t);
+        if (taken != Taken::all) {
+            const ColumnRound& at = *before;
+            leave_at(r, at.offset + (stop ? stop - at.text : static_cast<std::ptrdiff_t>(at.lines_end)));
+            t.serial_next = taken == Taken::stop_line;
+            return true;
+        }
+        tell_progress(r, now->offset + static_cast<std::int64_t>(now->size));
+        if (reading_interrupted(r.console)) {
+            leave_at(r, now->offset);
+            in.failed = true;  // as the serial reading's next block would
+            return true;
+        }
+        before = &round;
+        if (pieces == 0) break;
+        gather_pieces(t, pieces, next);
+        reading = std::min(2 * reading, round_room);
+    }
+    const char* stop = nullptr;
+    const Taken taken = take_round(r, *before, started, outcome, stop);
+    leave_at(r, before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
+    t.serial_next = taken == Taken::stop_line;
+    return true;
 }
 
 }  // namespace
@@ -258,29 +493,19 @@ bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outc
     const char* last_lf = static_cast<const char*>(memrchr(begin, '\n', avail));
     if (!last_lf) return false;
     if (!start_workers(t)) return false;
-    cut_chunks(t, begin, last_lf + 1);
-    t.span_bytes = static_cast<std::size_t>(last_lf + 1 - begin);
-    read_round(t, r);
+    if (plain_pipeline_fits(r, t)) return read_plain_rounds(r, t, started, outcome);
 
-    outcome = Outcome::finished;
-    long base = in.number;
-    for (int k = 0; k < t.chunk_count; ++k) {
-        const ColumnChunk& chunk = t.chunks[static_cast<std::size_t>(k)];
-        for (const ColumnRecord& record : chunk.records) {
-            r.rec = record.rec;
-            in.number = base + record.line;
-            outcome = take_column_record(r, started, record.row2, record.row3);
-            if (outcome != Outcome::finished) return true;
-        }
-        in.number = base + chunk.lines;
-        if (chunk.stop) {
-            in.block_pos = static_cast<std::size_t>(chunk.stop - in.block);
-            t.serial_next = true;
-            return true;
-        }
-        base = in.number;
-    }
-    in.block_pos = static_cast<std::size_t>(last_lf + 1 - in.block);
+    // A compressed file or a pipe: the current block's whole lines, one round.
+    ColumnRound& round = t.rounds[0];
+    cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
+    plan_populate(t, *r.lp, round.lines_end);
+    start_task(t, r, round, 0);
+    finish_task(t);
+    const char* stop = nullptr;
+    const Taken taken = take_round(r, round, started, outcome, stop);
+    if (taken == Taken::outcome) return true;
+    in.block_pos = static_cast<std::size_t>((stop ? stop : last_lf + 1) - in.block);
+    t.serial_next = taken == Taken::stop_line;
     return true;
 }
 

@@ -79,6 +79,11 @@ inline std::int32_t find_row(const Reading& r, Name name) {
     return row;
 }
 
+// Asks the cache for what find_row(r, name) will read first.
+inline void prefetch_row(const Reading& r, Name name) {
+    PREFETCH(r.indexes, name, r.lp->rowname, r.lp->rowperm);
+}
+
 // The slack column of a G or L row, by the row's name: its column number.
 inline std::int32_t find_slack_column(const Reading& r, Name name) {
     std::int32_t column = 0;

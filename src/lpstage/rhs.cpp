@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "lpstage/keywords.h"
+#include "lpstage/look_ahead.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -37,7 +38,9 @@ Outcome read_rhs(Reading& r) {
     const MpsRecord& rec = r.rec;
     if (!RDC1(r, "RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
+    LookAhead ahead;
     for (;;) {
+        look_ahead(r, ahead);
         if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;
         set_rhs(r, rec.name2, rec.value1);

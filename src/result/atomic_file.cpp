@@ -11,8 +11,15 @@
 
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_EXCHANGE, RENAME_NOREPLACE
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <vector>
 
 #include <atomic>
 #include <cerrno>
@@ -82,6 +89,64 @@ int write_all(int fd, const unsigned char* data, std::size_t bytes) {
         bytes -= static_cast<std::size_t>(done);
     }
     return 0;
+}
+
+// From this size on a write is spread over threads, where there are several.
+constexpr std::size_t shared_write_bytes = std::size_t{8} << 20;
+constexpr unsigned most_write_threads = 8;
+
+// The threads a large write uses: LPSTAGE_THREADS where set (1: none but the
+// caller's), else the machine's cores, at most most_write_threads.
+unsigned write_threads() {
+    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
+        char* end = nullptr;
+        const long count = std::strtol(given, &end, 10);
+        if (*end == '\0' && count >= 1) return static_cast<unsigned>(std::min<long>(count, most_write_threads));
+    }
+    return std::clamp(std::thread::hardware_concurrency(), 1u, most_write_threads);
+}
+
+// Copies the bytes into the file's pages, mapped, a part a thread: the
+// kernel's zeroing of fresh page-cache pages, most of a large write's time,
+// is then shared by the threads, where one write() does it all on one. The
+// file's blocks are allocated first, so that no store into the mapping can
+// meet a full disk. False, having written nothing, where the file system
+// cannot do it that way.
+bool write_mapped(int fd, std::uint64_t at, const unsigned char* data, std::size_t bytes, unsigned threads) {
+    if (::fallocate(fd, 0, static_cast<off_t>(at), static_cast<off_t>(bytes)) != 0) return false;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t start = at / page * page;
+    const std::size_t length = static_cast<std::size_t>(at + bytes - start);
+    void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
+    if (mapped == MAP_FAILED) return false;
+    unsigned char* to = static_cast<unsigned char*>(mapped) + (at - start);
+    const auto copy_part = [&](unsigned k) {
+        const std::size_t first = bytes / threads * k, last = k + 1 == threads ? bytes : bytes / threads * (k + 1);
+        std::memcpy(to + first, data + first, last - first);
+    };
+    std::vector<std::thread> helpers;
+    unsigned k = 1;
+    try {
+        helpers.reserve(threads - 1);
+        for (; k < threads; ++k) helpers.emplace_back(copy_part, k);
+    } catch (const std::exception&) {}  // no thread: the parts left are copied here
+    copy_part(0);
+    for (unsigned rest = k; rest < threads; ++rest) copy_part(rest);
+    for (std::thread& helper : helpers) helper.join();
+    ::munmap(mapped, length);
+    return ::lseek(fd, static_cast<off_t>(at + bytes), SEEK_SET) == static_cast<off_t>(at + bytes);
+}
+
+// A write of a large table at offset `at`, the file's end: spread over
+// threads where it pays, else write_all's.
+int write_large(int fd, std::uint64_t at, const unsigned char* data, std::size_t bytes) {
+    if (bytes >= shared_write_bytes) {
+        const unsigned threads = write_threads();
+        if (threads > 1 && write_mapped(fd, at, data, bytes, threads)) return 0;
+        if (::ftruncate(fd, static_cast<off_t>(at)) != 0 || ::lseek(fd, static_cast<off_t>(at), SEEK_SET) < 0)
+            return errno;
+    }
+    return write_all(fd, data, bytes);
 }
 
 void flush(AtomicFile& file) {
@@ -276,7 +341,7 @@ void atomic_write(AtomicFile& file, const void* data, std::size_t bytes) {
         file.used += bytes;
     } else if (file.error.empty()) {
         // Large tables go to the file straight from where they are.
-        if (const int err = write_all(file.fd, from, bytes))
+        if (const int err = write_large(file.fd, file.written - bytes, from, bytes))
             fail(file, reason("cannot write", file.target, err));
     }
 }

@@ -26,4 +26,20 @@ check 'cmp -s "$saved" "$disk/tmp/default.mat"' "the earlier file is untouched"
 check '[ "$(ls "$disk/tmp")" = "$(printf "default.mat\nin.mps")" ]' "no temporary file is left"
 rm -f "$disk/filler" "$saved"
 check '"$command" "$disk" >/dev/null' "with room again, the write succeeds"
+
+# A large result, whose tables go to the file through its mapped pages: on
+# a disk too small for it the same stop, and with room the same bytes as on
+# any disk.
+big=$(mktemp -d)
+trap 'umount "$disk"; rmdir "$disk"; rm -rf "$big"' EXIT
+/usr/bin/python3 "$(dirname "$0")/../../bench/generate_mps.py" --capacity "$big/capacity.mps" >/dev/null
+"$command" --mps "$big/capacity.mps" --out "$big/large.mat" >/dev/null
+mount -o remount,size=16m "$disk"
+out=$("$command" --mps "$big/capacity.mps" --out "$disk/large.mat"); rc=$?
+check '[ $rc -ne 0 ]' "a large result on a full disk fails (exit $rc)"
+check '[[ $out == *" lpstage : cannot write $disk/large.mat: No space left on device "* ]]' "its message: $out"
+check '[ -z "$(ls -A "$disk" | grep large)" ]' "no large file and no temporary file is left"
+mount -o remount,size=64m "$disk"
+"$command" --mps "$big/capacity.mps" --out "$disk/large.mat" >/dev/null
+check 'cmp -s "$big/large.mat" "$disk/large.mat"' "with room, the same bytes as on the other disk"
 exit $failed

@@ -1,0 +1,44 @@
+// The serial reading's look-ahead: the rows that the records a few lines on
+// name are asked for from the cache while the current record is read, so
+// that the searches of a large file's row names, each a wait on memory,
+// overlap. Only a hint: what it reads ahead decides nothing.
+#pragma once
+
+#include <cstring>
+
+#include "lpstage/reading.h"
+
+namespace lpstage {
+
+struct LookAhead {
+    std::size_t at = 0;    // the line it reached, in the current block
+    std::size_t seen = 0;  // where the reading stood at the last call: less now, a new block
+};
+
+// Moves the look-ahead one line on, eight lines ahead where it fell behind
+// (a new block, comment lines), and asks for the rows of the fixed-format
+// record there (columns 15-22 and 40-47).
+inline void look_ahead(const Reading& r, LookAhead& ahead) {
+    constexpr int distance = 8;
+    const Lines& in = r.lines;
+    if (in.whole || !in.block) return;  // free format: the names stand anywhere
+    int lines = 1;
+    const bool new_block = in.block_pos < ahead.seen;
+    ahead.seen = in.block_pos;
+    if (new_block || ahead.at < in.block_pos || ahead.at > in.block_end) {
+        ahead.at = in.block_pos;
+        lines = distance;
+    }
+    for (; lines > 0; --lines) {
+        const char* line = in.block + ahead.at;
+        const std::size_t avail = in.block_end - ahead.at;
+        const char* lf = static_cast<const char*>(std::memchr(line, '\n', avail));
+        if (!lf) return;
+        const auto length = static_cast<std::size_t>(lf - line);
+        if (length >= 22 && line[0] == ' ') prefetch_row(r, name_of(line + 14));
+        if (length >= 47 && line[0] == ' ') prefetch_row(r, name_of(line + 39));
+        ahead.at += length + 1;
+    }
+}
+
+}  // namespace lpstage
