@@ -18,9 +18,10 @@ stage() {
   cp "$work/keep.mat" "$work/out.mat"
   (ulimit -v "$limit"; exec "$command" --mps "$file" --out "$work/out.mat" "$@") > "$work/out" 2> "$work/err"
 }
-stopped() {  # WHAT MESSAGE
-  want=$2
-  check '[ $rc -eq 1 ] && grep -qF -- "$want" "$work/out"' "$1: exit 1 (got $rc) and \"$2\": $(head -c 300 "$work/out")"
+stopped() {  # WHAT MESSAGE [EXIT CODES, 1 unless given]
+  want=$2; codes=${3:-1}
+  check 'case " $codes " in *" $rc "*) true ;; *) false ;; esac && grep -qF -- "$want" "$work/out"' \
+    "$1: exit $codes (got $rc) and \"$2\": $(head -c 300 "$work/out")"
   check 'cmp -s "$work/out.mat" "$work/keep.mat" && [ "$(ls "$work" | grep -c "^out.mat")" = 1 ]' \
     "$1: MAT untouched, nothing beside it"
 }
@@ -64,7 +65,8 @@ stops=0
 for limit in 80000 100000 120000 140000 160000 180000 200000 220000 250000 300000; do
   stage "$work/unsorted.mps" $limit --format free --names; rc=$?
   if [ $rc -ne 0 ]; then
-    stopped "a long unsorted column under ulimit -v $limit" " out of memory "
+    # Out of memory in the reading (1) or, once it has read, in the write (3).
+    stopped "a long unsorted column under ulimit -v $limit" " out of memory " "1 3"
     stops=$((stops + 1))
   fi
 done
