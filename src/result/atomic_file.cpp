@@ -10,6 +10,7 @@
 #include "result/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>  // renameat2, RENAME_EXCHANGE, RENAME_NOREPLACE
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,9 +18,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <exception>
+#include <new>
 #include <thread>
-#include <vector>
 
 #include <atomic>
 #include <cerrno>
@@ -106,6 +106,27 @@ unsigned write_threads() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, most_write_threads);
 }
 
+// One part of a mapped copy.
+struct Copy {
+    unsigned char* to;
+    const unsigned char* data;
+    std::size_t bytes;
+    unsigned parts, part;
+};
+
+void copy_one(const Copy& copy) {
+    const std::size_t first = copy.bytes / copy.parts * copy.part;
+    const std::size_t last = copy.part + 1 == copy.parts ? copy.bytes : copy.bytes / copy.parts * (copy.part + 1);
+    std::memcpy(copy.to + first, copy.data + first, last - first);
+}
+
+void* copy_part(void* job) {
+    const Copy* copy = static_cast<const Copy*>(job);
+    copy_one(*copy);
+    delete copy;
+    return nullptr;
+}
+
 // Copies the bytes into the file's pages, mapped, a part a thread: the
 // kernel's zeroing of fresh page-cache pages, most of a large write's time,
 // is then shared by the threads, where one write() does it all on one. The
@@ -119,20 +140,30 @@ bool write_mapped(int fd, std::uint64_t at, const unsigned char* data, std::size
     const std::size_t length = static_cast<std::size_t>(at + bytes - start);
     void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
     if (mapped == MAP_FAILED) return false;
-    unsigned char* to = static_cast<unsigned char*>(mapped) + (at - start);
-    const auto copy_part = [&](unsigned k) {
-        const std::size_t first = bytes / threads * k, last = k + 1 == threads ? bytes : bytes / threads * (k + 1);
-        std::memcpy(to + first, data + first, last - first);
-    };
-    std::vector<std::thread> helpers;
-    unsigned k = 1;
-    try {
-        helpers.reserve(threads - 1);
-        for (; k < threads; ++k) helpers.emplace_back(copy_part, k);
-    } catch (const std::exception&) {}  // no thread: the parts left are copied here
-    copy_part(0);
-    for (unsigned rest = k; rest < threads; ++rest) copy_part(rest);
-    for (std::thread& helper : helpers) helper.join();
+    Copy copy{static_cast<unsigned char*>(mapped) + (at - start), data, bytes, threads, 0};
+    // Helpers on small stacks: the C library keeps the stacks of ended
+    // threads for later ones, and 8 MiB each would stay taken from the
+    // address space the rest of the write may need.
+    pthread_attr_t small;
+    const bool attr = ::pthread_attr_init(&small) == 0 && ::pthread_attr_setstacksize(&small, 256 << 10) == 0;
+    pthread_t helpers[most_write_threads];
+    unsigned started = 0;
+    for (unsigned k = 1; attr && k < threads; ++k) {
+        copy.part = k;
+        Copy* job = new (std::nothrow) Copy(copy);
+        if (!job || ::pthread_create(&helpers[started], &small, copy_part, job) != 0) {
+            delete job;
+            break;
+        }
+        ++started;
+    }
+    if (attr) ::pthread_attr_destroy(&small);
+    // The parts no helper took, the first among them, are copied here.
+    for (unsigned k = started + 1; k <= threads; ++k) {
+        copy.part = k % threads;
+        copy_one(copy);
+    }
+    for (unsigned k = 0; k < started; ++k) ::pthread_join(helpers[k], nullptr);
     ::munmap(mapped, length);
     return ::lseek(fd, static_cast<off_t>(at + bytes), SEEK_SET) == static_cast<off_t>(at + bytes);
 }
