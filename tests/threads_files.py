@@ -5,9 +5,13 @@ ends the section, at every line of the section in turn, so that on several
 threads some chunk boundary falls before, at and after it; columns that
 repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, and a file
-of a few MB with a stop inside a late block.
+of a few MB with a stop inside a late block; and gzipped copies of the files
+whose stop comes first in the section or early in it, since a compressed
+file's parallel reading takes its rounds from the decoded blocks, and a
+round may then end before it takes any record.
     threads_files.py FOLDER
 """
+import gzip
 import random
 import sys
 from pathlib import Path
@@ -57,7 +61,10 @@ def main():
     base = plain_columns(48)
     for kind, line in stops.items():
         for at in range(len(base) + 1):
-            (folder / f"stop_{kind}_{at:02}.mps").write_text(lp(base[:at] + [line] + base[at:]))
+            text = lp(base[:at] + [line] + base[at:])
+            (folder / f"stop_{kind}_{at:02}.mps").write_text(text)
+            if at < 3:
+                (folder / f"stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
     (folder / "ends_in_columns.mps").write_text(lp(base, tail=False))
     (folder / "crlf.mps").write_text(lp(base).replace("\n", "\r\n"))
     # Repeated rows: 30 columns of 6 entries on 2 rows each give the selection

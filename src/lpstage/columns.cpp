@@ -179,7 +179,7 @@ Outcome read_columns(Reading& r) {
     bool started = false;
     LookAhead ahead;
     for (;;) {
-        if (Outcome outcome; read_column_span(r, threads, started, outcome)) {
+        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }

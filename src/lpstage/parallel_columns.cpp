@@ -300,6 +300,7 @@ enum class Taken { all, stop_line, outcome };
 Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& outcome, const char*& stop) {
     Lines& in = r.lines;
     long base = in.number;
+    outcome = Outcome::finished;  // also when the round holds no record to take
     for (int k = 0; k < round.count; ++k) {
         const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         for (const ColumnRecord& record : chunk.records) {
