@@ -23,8 +23,9 @@
 #   same_answers.sh --threads N COMMAND FILE...
 # compares, in one build, the reading on one thread (LPSTAGE_THREADS=1) with
 # the reading on N threads (LPSTAGE_THREADS=N): the root call and the
-# extended reading (`--mps FILE --out MAT`) each give the same exit code,
-# trail and MAT bytes on both.
+# extended reading (`--mps FILE --out MAT --names`, so that the names and
+# the way back are compared too) each give the same exit code, trail and MAT
+# bytes on both.
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --file-form \"OPTIONS\" OLD_COMMAND NEW_COMMAND FILE...
@@ -102,8 +103,10 @@ for file in "$@"; do
     LPSTAGE_THREADS=1 "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
     LPSTAGE_THREADS=$threads "$new" "$work/b" > "$work/b.out" 2>&1; rb=$?
     sed -i "s|$work/a|ROOT|g" "$work/a.out"; sed -i "s|$work/b|ROOT|g" "$work/b.out"
-    LPSTAGE_THREADS=1 "$old" --mps "$file" --out "$work/a.mat" >> "$work/a.out" 2>&1; ra=$((ra * 256 + $?))
-    LPSTAGE_THREADS=$threads "$new" --mps "$file" --out "$work/b.mat" >> "$work/b.out" 2>&1; rb=$((rb * 256 + $?))
+    LPSTAGE_THREADS=1 "$old" --mps "$file" --out "$work/a.mat" --names >> "$work/a.out" 2>&1
+    ra=$((ra * 256 + $?))
+    LPSTAGE_THREADS=$threads "$new" --mps "$file" --out "$work/b.mat" --names >> "$work/b.out" 2>&1
+    rb=$((rb * 256 + $?))
     mat_a="$work/a/tmp/default.mat"; mat_b="$work/b/tmp/default.mat"
     if [ -e "$work/a.mat" ] || [ -e "$work/b.mat" ] && ! cmp -s "$work/a.mat" "$work/b.mat"; then
       differ=$((differ + 1)); echo "DIFFERENT: $file (the --mps MAT-files)"

@@ -4,7 +4,8 @@ number, text between the fields, a TAB line, the end of the file) or that
 ends the section, at every line of the section in turn, so that on several
 threads some chunk boundary falls before, at and after it; columns that
 repeat rows (the selection sort's messages, past the 1,000-copies bound),
-long unsorted columns, comments, MARKER lines, CR LF line ends, and a file
+long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
+row order with one record out of order or a MARKER pair or a stop, and a file
 of a few MB with a stop inside a late block; and gzipped copies of the files
 whose stop comes first in the section or early in it, since a compressed
 file's parallel reading takes its rounds from the decoded blocks, and a
@@ -42,6 +43,26 @@ def plain_columns(count, rows=12, seed=1):
     return out
 
 
+def sorted_columns(count, rows=12, seed=2):
+    """Columns in row order, as most files have them, which the parallel
+    reading stores without taking record by record: columns of 1 to 7
+    records, an objective entry anywhere in a column (twice in some, the
+    last one counting), entries in rows not in ROWS."""
+    rnd = random.Random(seed)
+    out, k = [], 0
+    while len(out) < count:
+        k += 1
+        length = 1 + k % 7
+        names = [f"R{r}" for r in sorted(rnd.sample(range(1, rows + 1), min(rows, 2 * length)))]
+        for at in sorted(rnd.sample(range(len(names) + 1), 1 + k % 3)):
+            names.insert(at, "COST" if k % 4 else "NOSUCH")
+        while names:
+            pair, names = names[:2], names[2:]
+            out.append(record(f"S{k}", pair[0], f"{rnd.randint(1, 99)}.5", *(
+                [pair[1], f"{len(out)}"] if len(pair) == 2 else [])))
+    return out[:count]
+
+
 # A line of each kind that stops a COLUMNS section or ends it.
 stops = {
     "number": record("C9", "R1", "1.2.3"),
@@ -65,6 +86,26 @@ def main():
             (folder / f"stop_{kind}_{at:02}.mps").write_text(text)
             if at < 3:
                 (folder / f"stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    # Columns in row order, with one record put out of order, one MARKER
+    # pair or one stop at each place in turn: the rounds around it are
+    # stored as they stand, the one that holds it taken record by record.
+    ordered = sorted_columns(60)
+    marker = "    MARKER    'MARKER'                 'INTORG'"
+    (folder / "sorted.mps").write_text(lp(ordered))
+    for at in range(1, len(ordered)):
+        swapped = ordered[:at - 1] + [ordered[at], ordered[at - 1]] + ordered[at + 1:]
+        (folder / f"sorted_swap_{at:02}.mps").write_text(lp(swapped))
+        marked = ordered[:at] + [marker] + ordered[at:at + 5] + [
+            marker.replace("INTORG", "INTEND")] + ordered[at + 5:]
+        (folder / f"sorted_marker_{at:02}.mps").write_text(lp(marked))
+        (folder / f"sorted_stop_{at:02}.mps").write_text(lp(ordered[:at] + [stops["number"]] + ordered[at:]))
+    # A column whose middle stores nothing (objective entries, rows not in
+    # ROWS) across whole chunks, then goes on out of row order, or in it.
+    for name, after in (("sorted_gap_back", "R3"), ("sorted_gap_on", "R9")):
+        gap = [record("W", "R1", "1", "R4", "2"), record("W", "R6", "3")]
+        gap += [record("W", "NOSUCH" if k % 3 else "COST", f"{k}.5") for k in range(40)]
+        gap += [record("W", after, "4", "R12", "5")]
+        (folder / f"{name}.mps").write_text(lp(ordered[:9] + gap + ordered[9:]))
     (folder / "ends_in_columns.mps").write_text(lp(base, tail=False))
     (folder / "crlf.mps").write_text(lp(base).replace("\n", "\r\n"))
     # Repeated rows: 30 columns of 6 entries on 2 rows each give the selection

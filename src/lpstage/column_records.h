@@ -1,7 +1,8 @@
 // A COLUMNS record as the section loop takes it, and the parallel reading of
 // the section's lines (lpstage/parallel_columns.cpp): worker threads read the
-// records and look up their rows, the reading thread takes them in file
-// order through the same code as the serial loop.
+// records and look up their rows; the reading thread places them in the
+// store for the workers to copy, or takes them in file order through the
+// same code as the serial loop where taking them does more than store them.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +22,13 @@ inline std::int32_t entry_row(const Reading& r, Name row_name) {
     return row_name == r.lp->objname ? -1 : find_row(r, row_name);
 }
 
+// From this many entries on a file is large enough for huge pages to pay.
+inline constexpr std::int32_t large_file_entries = 200'000;
+
+// The row a MARKER line names: with the way back kept, it starts a column
+// of its own and may switch the integer marks.
+inline constexpr Name marker_row = name_of("'MARKER'");
+
 // Takes the data record r.rec, whose rows entry_row has given, as the
 // COLUMNS loop does: sorts the column it ends, starts a column, stores the
 // cost and the entries. `started`: a column has been started.
@@ -34,6 +42,31 @@ struct ColumnRecord {
     std::int32_t line;
 };
 
+// What a chunk's records make of the store, found by the worker that read
+// them: enough for the reading thread to place the chunk's columns and
+// entries in the store, and to tell whether copying them there is all that
+// taking them would do.
+struct ChunkShape {
+    std::int32_t runs = 0;      // runs of records with one column name
+    std::int64_t entries = 0;   // entries in stored rows
+    bool in_row_order = true;   // within each run the stored rows ascend
+    bool marker = false;        // a record names the row 'MARKER'
+    Name first_name = 0;        // the first record's column
+    Name last_name = 0;         // the last record's column
+    std::int32_t first_row = 0; // the first run's first stored row, 0 if none
+    std::int32_t last_row = 0;  // the last run's last stored row, 0 if none
+    bool first_cost = false;    // the first run has an objective entry,
+    double cost = 0;            // and this is its last
+};
+
+// Where a worker copies a chunk's records into the store.
+struct ChunkPlace {
+    std::int32_t nz = 0;     // the entries before the chunk's first
+    std::int32_t n = 0;      // the columns before the chunk's first new one
+    bool continues = false;  // the first run goes on the column n
+    bool integer = false;    // its new columns lie between INTORG and INTEND
+};
+
 // A run of whole lines of a round's text, read by one worker.
 struct ColumnChunk {
     const char* begin = nullptr;
@@ -41,12 +74,15 @@ struct ColumnChunk {
     std::vector<ColumnRecord> records;
     std::int32_t lines = 0;      // lines read; when stopped, those before `stop`
     const char* stop = nullptr;  // a line left to the serial reading, if any
+    ChunkShape shape;
+    ChunkPlace place;
 };
 
 // The chunks of one round and where their text lies in the file.
 struct ColumnRound {
     std::vector<ColumnChunk> chunks;
     int count = 0;                 // chunks in use
+    int placed = 0;                // chunks a task copies into the store, from the first
     const char* text = nullptr;    // the round's text
     std::int64_t offset = 0;       // the file offset of text[0]
     std::size_t lines_end = 0;     // after the round's last LF
@@ -95,13 +131,15 @@ struct ColumnThreads {
     int busy = 0;            // workers still in the task
     bool stopping = false;
     // The task's work, set before it starts and taken by number: the pieces
-    // of text to read first, then the chunks.
+    // of text to read first, the pages to fault in, the chunks to copy into
+    // the store, then the chunks to read.
     const Reading* reading = nullptr;
     int fd = -1;
     ColumnPiece pieces[8];
     int piece_count = 0;
     ColumnChunk* chunks = nullptr;
     int chunk_count = 0;
+    ColumnRound* placing = nullptr;  // a round whose chunks the task copies into the store
     int next_job = 0;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.

@@ -16,9 +16,6 @@ namespace lpstage {
 
 namespace {
 
-// From this many entries on a file is large enough for huge pages to pay.
-constexpr std::int32_t large_file_entries = 200'000;
-
 // An entry whose row entry_row has given.
 Outcome add_entry(Reading& r, std::int32_t row, double value) {
     LpModel& lp = *r.lp;
@@ -98,10 +95,8 @@ void selection_sort(Reading& r, std::int32_t first, std::int32_t last, std::int3
 
 // For the way back: a MARKER line makes a column of its own, as every
 // record with a new name does, and switches the integer marking on or off.
-constexpr Name marker = name_of("'MARKER'");
-
 void mark_column(Reading& r) {
-    r.lp->colmark[r.lp->n] = r.rec.name2 == marker ? col_marker : r.integer ? col_integer : col_plain;
+    r.lp->colmark[r.lp->n] = r.rec.name2 == marker_row ? col_marker : r.integer ? col_integer : col_plain;
 }
 
 void switch_integer(Reading& r) {
@@ -159,7 +154,7 @@ Outcome take_column_record(Reading& r, bool& started, std::int32_t row2, std::in
         lp.ubounds[lp.n] = BIG;
         if (lp.colmark) mark_column(r);
     }
-    if (lp.colmark && rec.name2 == marker) switch_integer(r);
+    if (lp.colmark && rec.name2 == marker_row) switch_integer(r);
     if (Outcome outcome = add_entry(r, row2, rec.value1); outcome != Outcome::finished) return outcome;
     return add_entry(r, row3, rec.value2);
 }

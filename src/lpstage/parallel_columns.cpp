@@ -1,9 +1,15 @@
 // The parallel reading of COLUMNS. The reading thread hands the whole lines
 // of its current block, cut at line ends into chunks, to worker threads; each
-// reads its chunk's fixed-format records and looks up their rows, which only
-// reads the store and its indexes. The reading thread then takes the records
-// in file order through take_column_record, the serial loop's own code, so
-// the store, the messages and their repeat counts are the serial reading's.
+// reads its chunk's fixed-format records, looks up their rows (which only
+// reads the store and its indexes) and notes the chunk's shape: its runs of
+// one column, its entries, whether their rows ascend. Where a round's records
+// need nothing but to be stored (the common case: columns in row order, no
+// MARKER switching the integer marks, room in the tables), the reading
+// thread places each chunk in the store from the shapes and the workers copy
+// them there. Otherwise it takes the records in file order through
+// take_column_record, the serial loop's own code, so that the sorts, the
+// messages and their repeat counts are the serial reading's. Either way the
+// store is the serial reading's, bit for bit.
 // A line a worker cannot take alone (a keyword or TAB line, text between the
 // fields, a field that is no number) ends its chunk: the records before it
 // are taken, the later chunks dropped, and the serial loop reads that line
@@ -66,6 +72,75 @@ void look_up_rows(const Reading& r, ColumnChunk& chunk) {
     }
 }
 
+// The shape of the chunk's records, as take_column_record would meet them
+// from a column of another name: their runs, entries and row order.
+void shape_chunk(ColumnChunk& chunk) {
+    ChunkShape& shape = chunk.shape;
+    shape = ChunkShape{};
+    if (chunk.records.empty()) return;
+    shape.first_name = chunk.records.front().rec.name1;
+    Name current = shape.first_name;
+    std::int32_t lastrow = 0;
+    shape.runs = 1;
+    for (const ColumnRecord& record : chunk.records) {
+        const MpsRecord& rec = record.rec;
+        if (rec.name1 != current) {
+            current = rec.name1;
+            lastrow = 0;
+            ++shape.runs;
+        }
+        shape.marker |= rec.name2 == marker_row;
+        for (const auto& [row, value] : {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
+            if (row < 0 && shape.runs == 1) {
+                shape.first_cost = true;
+                shape.cost = value;
+            }
+            if (row <= 0) continue;
+            if (row <= lastrow) shape.in_row_order = false;
+            if (shape.runs == 1 && shape.first_row == 0) shape.first_row = row;
+            lastrow = row;
+            ++shape.entries;
+        }
+    }
+    shape.last_name = current;
+    shape.last_row = lastrow;
+}
+
+// Copies the chunk's records into the store at its place, as
+// take_column_record stores them: every run but a continued first one
+// starts a column; the cost of a continued column is left to the reading
+// thread, since the worker that started the column may still write it.
+void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
+    std::int32_t nz = chunk.place.nz, n = chunk.place.n;
+    bool continued = chunk.place.continues;
+    Name current = chunk.shape.first_name;
+    const std::uint8_t mark = chunk.place.integer ? col_integer : col_plain;
+    for (std::size_t i = 0; i < chunk.records.size(); ++i) {
+        const ColumnRecord& record = chunk.records[i];
+        const MpsRecord& rec = record.rec;
+        if (i == 0 ? !continued : rec.name1 != current) {
+            continued = false;
+            current = rec.name1;
+            ++n;
+            lp.colname[n] = rec.name1;
+            lp.colstart[n] = nz + 1;
+            lp.c[n] = 0;
+            lp.lbounds[n] = 0;
+            lp.ubounds[n] = BIG;
+            if (lp.colmark) lp.colmark[n] = mark;
+        }
+        for (const auto& [row, value] : {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
+            if (row < 0) {
+                if (!continued) lp.c[n] = value;
+            } else if (row > 0) {
+                ++nz;
+                lp.rowind[nz] = row;
+                lp.aval[nz] = value;
+            }
+        }
+    }
+}
+
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
@@ -108,6 +183,7 @@ void read_chunk(const Reading& r, ColumnChunk& chunk) {
         start = lf + 1;
     }
     look_up_rows(r, chunk);
+    shape_chunk(chunk);
 }
 
 // Faults in, writable, the pages that lie wholly in [begin, begin+bytes),
@@ -193,24 +269,27 @@ void populate_job(const ColumnThreads& t, int k) {
 }
 
 // Does the jobs of the current task until none is left: the pieces of text
-// to read first, then the parts of the pages to fault in, then the chunks.
-// The jobs and their numbers are set before the task starts and do not
-// change while it runs.
+// to read first, then the parts of the pages to fault in, the chunks to copy
+// into the store, and the chunks to read. The jobs and their numbers are set
+// before the task starts and do not change while it runs.
 void do_jobs(ColumnThreads& t) {
     const int pages = populate_jobs(t);
+    const int copies = t.placing ? t.placing->placed : 0;
     for (;;) {
         int k;
         {
             std::lock_guard<std::mutex> lock(t.guard);
-            if (t.next_job >= t.piece_count + pages + t.chunk_count) return;
+            if (t.next_job >= t.piece_count + pages + copies + t.chunk_count) return;
             k = t.next_job++;
         }
         if (k < t.piece_count) {
             read_piece(t.fd, t.pieces[k]);
-        } else if (k < t.piece_count + pages) {
-            populate_job(t, k - t.piece_count);
+        } else if ((k -= t.piece_count) < pages) {
+            populate_job(t, k);
+        } else if ((k -= pages) < copies) {
+            copy_chunk(*t.reading->lp, t.placing->chunks[static_cast<std::size_t>(k)]);
         } else {
-            read_chunk(*t.reading, t.chunks[k - t.piece_count - pages]);
+            read_chunk(*t.reading, t.chunks[k - copies]);
         }
     }
 }
@@ -268,15 +347,17 @@ void cut_chunks(ColumnRound& round, const char* text, std::size_t bytes) {
     round.lines_end = bytes;
 }
 
-// Starts a task on the workers: the pieces, then the round's chunks.
-void start_task(ColumnThreads& t, const Reading& r, ColumnRound& round, int pieces) {
+// Starts a task on the workers: the pieces, the chunks of `placing` to copy
+// into the store (if any), then the chunks of `round` to read (if any).
+void start_task(ColumnThreads& t, const Reading& r, ColumnRound* round, int pieces, ColumnRound* placing) {
     {
         std::lock_guard<std::mutex> lock(t.guard);
         t.reading = &r;
         t.fd = r.lines.input->fd;
         t.piece_count = pieces;
-        t.chunks = round.chunks.data();
-        t.chunk_count = round.count;
+        t.chunks = round ? round->chunks.data() : nullptr;
+        t.chunk_count = round ? round->count : 0;
+        t.placing = placing;
         t.next_job = 0;
         t.busy = static_cast<int>(t.workers.size());
         ++t.task;
@@ -317,6 +398,78 @@ Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& o
         base = in.number;
     }
     return Taken::all;
+}
+
+// Places the records of the round in the store, as take_round would take
+// them, where copying them is all that taking them does: no run out of row
+// order (no sort, no message), no MARKER record where the integer marks are
+// kept, room in the tables without a message. Then the round's counts and
+// the reading's COLUMNS state are set as after take_round, and its first
+// `placed` chunks are left for a task to copy (copy_chunk) and for
+// finish_placing. False, with nothing changed, where the round must be
+// taken by take_round (the tables may have grown).
+bool place_round(Reading& r, ColumnRound& round, bool& started, Taken& taken, const char*& stop) {
+    LpModel& lp = *r.lp;
+    if (r.unsorted) return false;
+    int count = 0;
+    while (count < round.count && !round.chunks[static_cast<std::size_t>(count)].stop) ++count;
+    if (count < round.count) ++count;  // the chunk that stops, up to its stop
+    std::int64_t nz = lp.nz, n = lp.n;
+    bool now_started = started;
+    Name curcol = r.curcol;
+    std::int32_t lastrow = r.lastrow;
+    for (int k = 0; k < count; ++k) {
+        ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        const ChunkShape& shape = chunk.shape;
+        if (shape.runs == 0) continue;
+        if (!shape.in_row_order || (shape.marker && lp.colmark)) return false;
+        const bool continues = now_started && shape.first_name == curcol;
+        if (continues && shape.first_row != 0 && shape.first_row <= lastrow) return false;
+        chunk.place = {static_cast<std::int32_t>(nz), static_cast<std::int32_t>(n), continues, r.integer};
+        nz += shape.entries;
+        n += shape.runs - (continues ? 1 : 0);
+        if (!(continues && shape.runs == 1 && shape.last_row == 0)) lastrow = shape.last_row;
+        curcol = shape.last_name;
+        now_started = true;
+    }
+    if (nz > last_slot || n > last_slot) return false;
+    if (nz > lp.nz_room && !room_without_message(r, Table::entries, nz)) return false;
+    if (n > lp.col_room && !room_without_message(r, Table::columns, n)) return false;
+    if (!lp.growing && lp.nz < large_file_entries && nz >= large_file_entries) use_huge_pages();
+
+    Lines& in = r.lines;
+    for (int k = 0; k < count; ++k) {
+        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        in.number += chunk.lines;
+        if (!chunk.records.empty()) r.rec = chunk.records.back().rec;
+        if (chunk.stop) stop = chunk.stop;
+    }
+    lp.nz = static_cast<std::int32_t>(nz);
+    lp.n = static_cast<std::int32_t>(n);
+    r.curcol = curcol;
+    r.lastrow = lastrow;
+    started = now_started;
+    round.placed = count;
+    taken = stop ? Taken::stop_line : Taken::all;
+    return true;
+}
+
+// Once the placed chunks are copied: the costs of the columns a chunk
+// continued, in file order, the last one given winning as it does when taken.
+void finish_placing(LpModel& lp, ColumnRound& round) {
+    for (int k = 0; k < round.placed; ++k) {
+        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        if (chunk.place.continues && chunk.shape.first_cost) lp.c[chunk.place.n] = chunk.shape.cost;
+    }
+    round.placed = 0;
+}
+
+// A task of nothing but the copies of a placed round, then its finish.
+void copy_placed(ColumnThreads& t, const Reading& r, ColumnRound& round) {
+    t.region_count = 0;
+    start_task(t, r, nullptr, 0, &round);
+    finish_task(t);
+    finish_placing(*r.lp, round);
 }
 
 // The most text a round of a plain file reads, and the first: a round that
@@ -415,12 +568,14 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         cut_chunks(round, now->bytes.get(), lines_end);
         round.offset = now->offset;
         const int pieces = plan_pieces(t, *now, lines_end, next, reading);
-        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end);
-        start_task(t, r, round, pieces);
         Taken taken = Taken::all;
         const char* stop = nullptr;
-        if (before) taken = take_round(r, *before, started, outcome, stop);
+        const bool placed = before && place_round(r, *before, started, taken, stop);
+        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end);
+        start_task(t, r, &round, pieces, placed ? before : nullptr);
+        if (before && !placed) taken = take_round(r, *before, started, outcome, stop);
         finish_task(t);
+        if (placed) finish_placing(*r.lp, *before);
         if (taken != Taken::all) {
             const ColumnRound& at = *before;
             leave_at(r, at.offset + (stop ? stop - at.text : static_cast<std::ptrdiff_t>(at.lines_end)));
@@ -439,7 +594,9 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         reading = std::min(2 * reading, round_room);
     }
     const char* stop = nullptr;
-    const Taken taken = take_round(r, *before, started, outcome, stop);
+    Taken taken = Taken::all;
+    if (place_round(r, *before, started, taken, stop)) copy_placed(t, r, *before);
+    else taken = take_round(r, *before, started, outcome, stop);
     leave_at(r, before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
     t.serial_next = taken == Taken::stop_line;
     return true;
@@ -500,10 +657,16 @@ bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outc
     ColumnRound& round = t.rounds[0];
     cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
     plan_populate(t, *r.lp, round.lines_end);
-    start_task(t, r, round, 0);
+    start_task(t, r, &round, 0, nullptr);
     finish_task(t);
     const char* stop = nullptr;
-    const Taken taken = take_round(r, round, started, outcome, stop);
+    Taken taken = Taken::all;
+    if (place_round(r, round, started, taken, stop)) {
+        copy_placed(t, r, round);
+        outcome = Outcome::finished;
+    } else {
+        taken = take_round(r, round, started, outcome, stop);
+    }
     if (taken == Taken::outcome) return true;
     in.block_pos = static_cast<std::size_t>((stop ? stop : last_lf + 1) - in.block);
     t.serial_next = taken == Taken::stop_line;

@@ -6,12 +6,25 @@
 
 namespace lpstage {
 
-bool make_room(Reading& r, Table table, std::int64_t slot) {
+namespace {
+
+Growth grow(Reading& r, Table table, std::int64_t slot) {
     LpModel& lp = *r.lp;
     // The names may move: a hash must not answer for their old place.
     if (table == Table::rows) forget_name_hashes(r.indexes, lp.rowname, lp.rowname + lp.row_room + 1);
     if (table == Table::columns) forget_name_hashes(r.indexes, lp.colname, lp.colname + lp.col_room + 1);
-    switch (grow_table(lp, table, slot)) {
+    return grow_table(lp, table, slot);
+}
+
+}  // namespace
+
+bool room_without_message(Reading& r, Table table, std::int64_t slot) {
+    return grow(r, table, slot) == Growth::fits;
+}
+
+bool make_room(Reading& r, Table table, std::int64_t slot) {
+    LpModel& lp = *r.lp;
+    switch (grow(r, table, slot)) {
     case Growth::fits: return true;
     case Growth::too_many:
         // The fixed tables' stop is the caller's to report, by its capacity.

@@ -61,6 +61,11 @@ struct Reading {
 // memory or 32-bit positions run out.
 bool make_room(Reading& r, Table table, std::int64_t slot);
 
+// make_room without its message: a caller that can take the slots one by
+// one through make_room where this fails. The tables grow as they would
+// have, one doubling after another.
+bool room_without_message(Reading& r, Table table, std::int64_t slot);
+
 // How a section reader returned: finished, or stopped by the capacity it
 // names, or stopped on an error whose message it has printed.
 enum class Outcome { finished, too_many_rows, too_many_columns, too_many_entries, too_many_free, error };
