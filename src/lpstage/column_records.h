@@ -152,8 +152,7 @@ struct ColumnThreads {
     ColumnText texts[2];
 };
 
-// The threads a reading may use: LPSTAGE_THREADS when set (1 is the serial
-// reading), else the machine's cores, at most 16.
+// The threads COLUMNS may use: reading_threads', one for free format.
 void choose_column_threads(const Reading& r, ColumnThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next

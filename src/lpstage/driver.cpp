@@ -80,6 +80,8 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form,
     r->form = form;
     r->bounds = options.bounds;
     r->threads = options.threads;
+    bool explicit_count = false;
+    r->indexes.fill_threads = static_cast<unsigned>(reading_threads(options.threads, explicit_count));
     r->lines.whole = form == Format::free;
     return r;
 }

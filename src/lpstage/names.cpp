@@ -12,6 +12,7 @@
 
 #include "lpstage/console.h"
 #include "lpstage/long_names.h"
+#include "lpstage/parts.h"
 
 namespace lpstage {
 
@@ -138,9 +139,36 @@ Insert insert(NameHash& hash, Name key, std::int32_t slot, std::int64_t limit) {
     return Insert::too_far;
 }
 
+// From this size on the empty slots are written on several threads, where
+// the reading has them: writing them is mostly the kernel's zeroing of the
+// fresh pages they lie on.
+constexpr std::size_t shared_fill_bytes = std::size_t{16} << 20;
+
+struct Fill {
+    NameSlot* slots;
+    std::size_t size;
+    unsigned parts;
+};
+
+void fill_part(void* context, unsigned part) {
+    const Fill& fill = *static_cast<const Fill*>(context);
+    const std::size_t first = fill.size / fill.parts * part;
+    const std::size_t last = part + 1 == fill.parts ? fill.size : fill.size / fill.parts * (part + 1);
+    std::fill(fill.slots + first, fill.slots + last, empty_slot);
+}
+
+void empty_slots(const NameIndexes& indexes, NameHash& hash) {
+    const std::size_t size = hash.slots.size();
+    const unsigned parts =
+        size * sizeof(NameSlot) >= shared_fill_bytes ? std::max(indexes.fill_threads, 1u) : 1;
+    Fill fill{hash.slots.data(), size, parts};
+    if (parts == 1) fill_part(&fill, 0);
+    else run_in_parts(parts, fill_part, &fill);
+}
+
 // Ready for a build: every slot empty, a new seed.
-void empty_hash(NameHash& hash, int build) {
-    if (build > 0) std::fill(hash.slots.begin(), hash.slots.end(), empty_slot);
+void empty_hash(const NameIndexes& indexes, NameHash& hash) {
+    empty_slots(indexes, hash);
     hash.seed = draw_seed();
     hash.longest = -1;
 }
@@ -149,17 +177,19 @@ constexpr std::int64_t insert_ahead = 16;
 
 // The hash of an unsorted index over distinct names: each name for its own
 // slot. Answers present at the first repeated name (a blank one included).
-Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
+Insert hash_distinct(const NameIndexes& indexes, NameHash& hash, std::int64_t k, const Name* names,
+                     std::int64_t limit) {
     Insert outcome = Insert::too_far;
     for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
-        empty_hash(hash, build);
+        empty_hash(indexes, hash);
         outcome = Insert::added;
         bool blank_met = false;
         for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
             // The bucket of a name a few on is asked for ahead: a large
             // hash lies outside the caches, and the waits then overlap.
             if (i + insert_ahead <= k)
-                __builtin_prefetch(hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
+                __builtin_prefetch(
+                    hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
             if (names[i] != blank_name) {
                 outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
             } else {
@@ -174,10 +204,10 @@ Insert hash_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int
 // The hash of a sorted index: each name once, for the slot the binary search
 // reaches, worked out here for a repeated name. Blank names stay out.
 template <class Less>
-bool hash_sorted(NameHash& hash, std::int64_t k, const Name* names, const std::int32_t* index,
-                 std::int64_t limit, Less less) {
+bool hash_sorted(const NameIndexes& indexes, NameHash& hash, std::int64_t k, const Name* names,
+                 const std::int32_t* index, std::int64_t limit, Less less) {
     for (int build = 0; build < builds_tried; ++build) {
-        empty_hash(hash, build + 1);  // the distinct names' builds went first
+        empty_hash(indexes, hash);
         bool placed = true;
         for (std::int64_t i = 1; i <= k && placed; ++i) {
             const Name key = names[index[i]];
@@ -277,7 +307,8 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
     leave_unused(hash);
     const auto size = std::bit_ceil(std::max<std::uint64_t>(2, 2 * static_cast<std::uint64_t>(k)));
     try {
-        hash.slots.assign(size, empty_slot);
+        hash.slots.clear();
+        hash.slots.resize(size);  // filled by the build
     } catch (const std::bad_alloc&) {
         return out_of_memory(hash);
     }
@@ -288,7 +319,7 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
     hash.built = ++indexes.builds;
     hash.shift = 64 - std::countr_zero(size);
     hash.mask = size - 1;
-    const Insert distinct = hash_distinct(hash, k, names, indexes.probe_limit);
+    const Insert distinct = hash_distinct(indexes, hash, k, names, indexes.probe_limit);
     // Distinct names: the hash answers every search of the whole index, and
     // the index is left as it is.
     if (distinct == Insert::added) {
@@ -318,7 +349,8 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
             if (names[index[i]] == names[index[i + 1]]) ++count;
     }
     hash.sorted = true;
-    if (distinct == Insert::too_far || !hash_sorted(hash, k, names, index, indexes.probe_limit, less))
+    if (distinct == Insert::too_far ||
+        !hash_sorted(indexes, hash, k, names, index, indexes.probe_limit, less))
         leave_unused(hash);
     return true;
 }

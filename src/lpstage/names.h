@@ -35,6 +35,14 @@ struct HashMemory {
     HashMemory(const HashMemory<U>&) {}
     T* allocate(std::size_t count) { return static_cast<T*>(allocate_hash(count * sizeof(T))); }
     void deallocate(T* table, std::size_t count) { free_hash(table, count * sizeof(T)); }
+    // A slot a resize adds is left as it is: the build fills them all, a
+    // large hash on several threads.
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(static_cast<Args&&>(args)...);
+    }
     template <class U>
     bool operator==(const HashMemory<U>&) const { return true; }
 };
@@ -68,6 +76,7 @@ struct NameIndexes {
     // knob: the default is never reached by chance).
     std::int64_t probe_limit = 256;
     const LongNames* long_names = nullptr;   // the pool that orders long names; none: short names only
+    unsigned fill_threads = 1;               // the threads that may fill a large hash's empty slots
     std::vector<std::int32_t> chain;         // one chain of the diminishing-gap sort
     std::vector<std::int32_t> merge_buffer;  // the merge sort's buffer
 };

@@ -90,7 +90,8 @@ void shape_chunk(ColumnChunk& chunk) {
             ++shape.runs;
         }
         shape.marker |= rec.name2 == marker_row;
-        for (const auto& [row, value] : {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
+        for (const auto& [row, value] :
+             {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
             if (row < 0 && shape.runs == 1) {
                 shape.first_cost = true;
                 shape.cost = value;
@@ -129,7 +130,8 @@ void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
             lp.ubounds[n] = BIG;
             if (lp.colmark) lp.colmark[n] = mark;
         }
-        for (const auto& [row, value] : {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
+        for (const auto& [row, value] :
+             {std::pair{record.row2, rec.value1}, std::pair{record.row3, rec.value2}}) {
             if (row < 0) {
                 if (!continued) lp.c[n] = value;
             } else if (row > 0) {
@@ -377,7 +379,6 @@ void finish_task(ColumnThreads& t) {
 // serial reading (`stop`), or up to a record whose outcome ends the section.
 enum class Taken { all, stop_line, outcome };
 
-
 Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& outcome, const char*& stop) {
     Lines& in = r.lines;
     long base = in.number;
@@ -562,8 +563,8 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         now = &t.texts[k];
         ColumnText& next = t.texts[k ^ 1];
         ColumnRound& round = t.rounds[k];
-        const char* last_lf = now->size ? static_cast<const char*>(memrchr(now->bytes.get(), '\n', now->size))
-                                        : nullptr;
+        const char* last_lf =
+            now->size ? static_cast<const char*>(memrchr(now->bytes.get(), '\n', now->size)) : nullptr;
         const std::size_t lines_end = last_lf ? static_cast<std::size_t>(last_lf + 1 - now->bytes.get()) : 0;
         cut_chunks(round, now->bytes.get(), lines_end);
         round.offset = now->offset;
@@ -597,7 +598,8 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
     Taken taken = Taken::all;
     if (place_round(r, *before, started, taken, stop)) copy_placed(t, r, *before);
     else taken = take_round(r, *before, started, outcome, stop);
-    leave_at(r, before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
+    leave_at(r,
+             before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
     t.serial_next = taken == Taken::stop_line;
     return true;
 }
@@ -613,26 +615,23 @@ ColumnThreads::~ColumnThreads() {
     for (std::thread& worker : workers) worker.join();
 }
 
+int reading_threads(int asked, bool& explicit_count) {
+    explicit_count = true;
+    if (asked > 0) return std::min(asked, 256);
+    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
+        char* end = nullptr;
+        const long count = std::strtol(given, &end, 10);
+        if (*end == '\0' && count >= 1) return static_cast<int>(std::min<long>(count, 256));
+    }
+    explicit_count = false;
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, most_threads);
+}
+
 void choose_column_threads(const Reading& r, ColumnThreads& t) {
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
-    if (r.threads > 0) {
-        t.wanted = std::min(r.threads, 256);
-        t.explicit_count = true;
-        return;
-    }
-    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
-        char* end = nullptr;
-        const long count = std::strtol(given, &end, 10);
-        if (*end == '\0' && count >= 1) {
-            t.wanted = static_cast<int>(std::min<long>(count, 256));
-            t.explicit_count = true;
-            return;
-        }
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    t.wanted = std::clamp(static_cast<int>(cores), 1, most_threads);
+    t.wanted = reading_threads(r.threads, t.explicit_count);
     const Input& input = *r.lines.input;
     t.large_file = !input_is_regular(input) || input.opened.st_size >= large_file_bytes;
 }

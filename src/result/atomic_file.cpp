@@ -10,22 +10,21 @@
 #include "result/atomic_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <stdio.h>  // renameat2, RENAME_EXCHANGE, RENAME_NOREPLACE
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
-#include <thread>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
+
+#include "lpstage/parts.h"
 
 // A test defines this to act between the creation of the temporary file and
 // its first write; elsewhere it stays undefined and is never called.
@@ -101,30 +100,25 @@ unsigned write_threads() {
     if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
         char* end = nullptr;
         const long count = std::strtol(given, &end, 10);
-        if (*end == '\0' && count >= 1) return static_cast<unsigned>(std::min<long>(count, most_write_threads));
+        if (*end == '\0' && count >= 1)
+            return static_cast<unsigned>(std::min<long>(count, most_write_threads));
     }
     return std::clamp(std::thread::hardware_concurrency(), 1u, most_write_threads);
 }
 
-// One part of a mapped copy.
+// A mapped copy, cut into parts.
 struct Copy {
     unsigned char* to;
     const unsigned char* data;
     std::size_t bytes;
-    unsigned parts, part;
+    unsigned parts;
 };
 
-void copy_one(const Copy& copy) {
-    const std::size_t first = copy.bytes / copy.parts * copy.part;
-    const std::size_t last = copy.part + 1 == copy.parts ? copy.bytes : copy.bytes / copy.parts * (copy.part + 1);
+void copy_part(void* context, unsigned part) {
+    const Copy& copy = *static_cast<const Copy*>(context);
+    const std::size_t first = copy.bytes / copy.parts * part;
+    const std::size_t last = part + 1 == copy.parts ? copy.bytes : copy.bytes / copy.parts * (part + 1);
     std::memcpy(copy.to + first, copy.data + first, last - first);
-}
-
-void* copy_part(void* job) {
-    const Copy* copy = static_cast<const Copy*>(job);
-    copy_one(*copy);
-    delete copy;
-    return nullptr;
 }
 
 // Copies the bytes into the file's pages, mapped, a part a thread: the
@@ -140,30 +134,8 @@ bool write_mapped(int fd, std::uint64_t at, const unsigned char* data, std::size
     const std::size_t length = static_cast<std::size_t>(at + bytes - start);
     void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
     if (mapped == MAP_FAILED) return false;
-    Copy copy{static_cast<unsigned char*>(mapped) + (at - start), data, bytes, threads, 0};
-    // Helpers on small stacks: the C library keeps the stacks of ended
-    // threads for later ones, and 8 MiB each would stay taken from the
-    // address space the rest of the write may need.
-    pthread_attr_t small;
-    const bool attr = ::pthread_attr_init(&small) == 0 && ::pthread_attr_setstacksize(&small, 256 << 10) == 0;
-    pthread_t helpers[most_write_threads];
-    unsigned started = 0;
-    for (unsigned k = 1; attr && k < threads; ++k) {
-        copy.part = k;
-        Copy* job = new (std::nothrow) Copy(copy);
-        if (!job || ::pthread_create(&helpers[started], &small, copy_part, job) != 0) {
-            delete job;
-            break;
-        }
-        ++started;
-    }
-    if (attr) ::pthread_attr_destroy(&small);
-    // The parts no helper took, the first among them, are copied here.
-    for (unsigned k = started + 1; k <= threads; ++k) {
-        copy.part = k % threads;
-        copy_one(copy);
-    }
-    for (unsigned k = 0; k < started; ++k) ::pthread_join(helpers[k], nullptr);
+    Copy copy{static_cast<unsigned char*>(mapped) + (at - start), data, bytes, threads};
+    lpstage::run_in_parts(threads, copy_part, &copy);
     ::munmap(mapped, length);
     return ::lseek(fd, static_cast<off_t>(at + bytes), SEEK_SET) == static_cast<off_t>(at + bytes);
 }

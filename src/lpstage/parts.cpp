@@ -1,0 +1,50 @@
+#include "lpstage/parts.h"
+
+#include <pthread.h>
+
+#include <new>
+
+namespace lpstage {
+
+namespace {
+
+constexpr unsigned most_helpers = 64;
+constexpr std::size_t helper_stack = 256 << 10;
+
+struct Part {
+    void (*run)(void*, unsigned);
+    void* context;
+    unsigned k;
+};
+
+void* run_part(void* job) {
+    const Part part = *static_cast<const Part*>(job);
+    delete static_cast<const Part*>(job);
+    part.run(part.context, part.k);
+    return nullptr;
+}
+
+}  // namespace
+
+void run_in_parts(unsigned count, void (*part)(void* context, unsigned k), void* context) {
+    pthread_attr_t small;
+    const bool attr = count > 1 && ::pthread_attr_init(&small) == 0;
+    const bool sized = attr && ::pthread_attr_setstacksize(&small, helper_stack) == 0;
+    pthread_t helpers[most_helpers];
+    unsigned started = 0;
+    for (unsigned k = 1; sized && k < count && started < most_helpers; ++k) {
+        Part* job = new (std::nothrow) Part{part, context, k};
+        if (!job || ::pthread_create(&helpers[started], &small, run_part, job) != 0) {
+            delete job;
+            break;
+        }
+        ++started;
+    }
+    if (attr) ::pthread_attr_destroy(&small);
+    // Part 0, then the parts no helper took.
+    part(context, 0);
+    for (unsigned k = started + 1; k < count; ++k) part(context, k);
+    for (unsigned k = 0; k < started; ++k) ::pthread_join(helpers[k], nullptr);
+}
+
+}  // namespace lpstage
