@@ -27,12 +27,30 @@ Outcome read_sections(Reading& r) {
     return RDC1(r, "ENDATA", 6) && input_intact(r) ? Outcome::finished : Outcome::error;
 }
 
+// Whether a column holds two adjacent entries of one row.
+bool repeats_a_row(const LpModel& lp) {
+    for (std::int32_t j = 1; j <= lp.n; ++j) {
+        const std::int32_t last = j < lp.n ? lp.colstart[j + 1] - 1 : lp.nz;
+        for (std::int32_t p = lp.colstart[j] + 1; p <= last; ++p)
+            if (lp.rowind[p] == lp.rowind[p - 1]) return true;
+    }
+    return false;
+}
+
 // Makes the entries 0-based: each column's start becomes the count of the
 // entries before it, each row number 0-based. In the same pass, a column that
 // names one row twice, which holds two adjacent entries for it, gets them
 // summed, left to right, into one: a sparse matrix may hold each row of a
 // column once. The entries stay at positions 1..nz.
 void finish_entries(LpModel& lp) {
+    if (!repeats_a_row(lp)) {
+        // No two to sum: every entry stays where it is, and only the
+        // numbers change.
+        for (std::int32_t p = 1; p <= lp.nz; ++p) --lp.rowind[p];
+        for (std::int32_t j = 1; j <= lp.n; ++j) --lp.colstart[j];
+        lp.colstart[lp.n + 1] = lp.nz;
+        return;
+    }
     std::int32_t out = 0;  // entries kept so far
     for (std::int32_t j = 1; j <= lp.n; ++j) {
         const std::int32_t first = lp.colstart[j];
