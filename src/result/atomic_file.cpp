@@ -93,6 +93,8 @@ int write_all(int fd, const unsigned char* data, std::size_t bytes) {
 // From this size on a write is spread over threads, where there are several.
 constexpr std::size_t shared_write_bytes = std::size_t{8} << 20;
 constexpr unsigned most_write_threads = 8;
+// What each thread copies of a window of the file mapped at a time.
+constexpr std::size_t mapped_part_bytes = std::size_t{4} << 20;
 
 // The threads a large write uses: LPSTAGE_THREADS where set (1: none but the
 // caller's), else the machine's cores, at most most_write_threads.
@@ -125,18 +127,25 @@ void copy_part(void* context, unsigned part) {
 // kernel's zeroing of fresh page-cache pages, most of a large write's time,
 // is then shared by the threads, where one write() does it all on one. The
 // file's blocks are allocated first, so that no store into the mapping can
-// meet a full disk. False, having written nothing, where the file system
-// cannot do it that way.
+// meet a full disk. A window of a few MiB is mapped at a time, since the
+// mapped pages count in the process's memory. False where the file system
+// cannot do it that way (the caller then writes the bytes from `at` again).
 bool write_mapped(int fd, std::uint64_t at, const unsigned char* data, std::size_t bytes, unsigned threads) {
     if (::fallocate(fd, 0, static_cast<off_t>(at), static_cast<off_t>(bytes)) != 0) return false;
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::uint64_t start = at / page * page;
-    const std::size_t length = static_cast<std::size_t>(at + bytes - start);
-    void* mapped = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
-    if (mapped == MAP_FAILED) return false;
-    Copy copy{static_cast<unsigned char*>(mapped) + (at - start), data, bytes, threads};
-    lpstage::run_in_parts(threads, copy_part, &copy);
-    ::munmap(mapped, length);
+    const std::size_t window = std::size_t{threads} * mapped_part_bytes;
+    for (std::size_t done = 0; done < bytes; done += window) {
+        const std::uint64_t from = at + done;
+        const std::size_t count = std::min(window, bytes - done);
+        const std::uint64_t start = from / page * page;
+        const std::size_t length = static_cast<std::size_t>(from + count - start);
+        void* mapped =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
+        if (mapped == MAP_FAILED) return false;
+        Copy copy{static_cast<unsigned char*>(mapped) + (from - start), data + done, count, threads};
+        lpstage::run_in_parts(threads, copy_part, &copy);
+        ::munmap(mapped, length);
+    }
     return ::lseek(fd, static_cast<off_t>(at + bytes), SEEK_SET) == static_cast<off_t>(at + bytes);
 }
 
