@@ -29,6 +29,10 @@ Then, each in a table of its own:
   format (tests/free_format.py) beside the fixed file;
 - lpstage --mps on a generated file at ten times the capacities (18,000,000
   entries) beside the capacity file: time and peak memory;
+- the threads: the default count beside LPSTAGE_THREADS=1, on all cores and
+  on two (taskset -c 0,1), time and peak memory: the root call on the
+  capacity, nw04-shaped and afiro files beside CoinMpsIO's read, and
+  lpstage --mps on the capacity file and at twice and ten times it;
 - the fixed path, the root call and lpstage --mps, beside both of the
   baseline commit's command on the main table's files;
 - lpstage --mps --names beside lpstage --mps at capacity;
@@ -66,6 +70,7 @@ README_END = "<!-- end of bench figures -->"
 GENERATED = {"capacity": ["--capacity"], "half": ["--half"], "nw04-shaped": ["--shape", "nw04"]}
 REPEATED = {"one row x 1,800,000": (1, 1_800_000), "59,999 rows x 3": (59_999, 3)}
 TENFOLD = ["--rows", "599990", "--columns", "1200000", "--entries", "18000000"]
+TWICE = ["--rows", "119998", "--columns", "240000", "--entries", "3600000"]
 BASELINE = "b108ed6"  # the command before the extended reading
 
 
@@ -290,6 +295,59 @@ def tenfold_table(build, rounds):
     return lines
 
 
+def with_threads(count, argv, cores=None):
+    """argv on LPSTAGE_THREADS=count (None: the default), on the given cores
+    (taskset -c; None: all of them)."""
+    env = dict(os.environ)
+    env.pop("LPSTAGE_THREADS", None)
+    if count is not None:
+        env["LPSTAGE_THREADS"] = str(count)
+    prefix = ["taskset", "-c", cores] if cores else []
+    def timer():
+        start = time.perf_counter()
+        proc = subprocess.Popen(prefix + [str(a) for a in argv], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, close_fds=False, env=env)
+        _, status, usage = os.wait4(proc.pid, 0)
+        if status != 0:
+            sys.exit(f"failed: {' '.join(map(str, argv))}")
+        return time.perf_counter() - start, usage.ru_maxrss / 1024
+    return timer
+
+
+def threads_table(build, rounds):
+    """The reading on the default threads beside one thread (LPSTAGE_THREADS=1),
+    on all cores and on two (taskset -c 0,1): the root call on the capacity
+    and nw04-shaped files beside CoinMpsIO's read, and lpstage --mps on the
+    capacity file and the files at twice and ten times it."""
+    files = [("capacity, root call", "root", generated(build, "capacity", GENERATED["capacity"])),
+             ("nw04-shaped, root call", "root", generated(build, "nw04-shaped", GENERATED["nw04-shaped"])),
+             ("afiro, root call", "root", prepare_afiro(build)),
+             ("capacity, --mps", "mps", generated(build, "capacity", GENERATED["capacity"])),
+             ("2 × capacity, --mps", "mps", generated(build, "twice", TWICE)),
+             ("10 × capacity, --mps", "mps", generated(build, "tenfold", TENFOLD))]
+    lines = ["| threads | MB | default | one thread | one / default | 2 cores, default | 2 cores, one thread "
+             "| CoinMpsIO read | default / CoinMpsIO | one / CoinMpsIO | peak default | peak one | ratio |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for name, kind, root in files:
+        argv = [build / "lpstage", root] if kind == "root" else \
+            [build / "lpstage", "--mps", root / "tmp" / "in.mps", "--out", root / "tmp" / "extended.mat"]
+        timers = {"default": with_threads(None, argv), "one": with_threads(1, argv),
+                  "two cores": with_threads(None, argv, "0,1"), "two cores, one": with_threads(1, argv, "0,1")}
+        if kind == "root":
+            timers["coin"] = peer(build, "coin", root)
+        med, peak = alternating(rounds if root.name != "afiro" else 10 * rounds, timers)
+        unit, scale = ("ms", 1e3) if med["default"] < 0.01 else ("s", 1)
+        coin = (f"{med['coin']:.3f} s | {med['default'] / med['coin']:.3f} | {med['one'] / med['coin']:.3f}"
+                if "coin" in med else " | | ")
+        lines.append(f"| {name} | {mb(root):.1f} | {med['default'] * scale:.3f} {unit} "
+                     f"| {med['one'] * scale:.3f} {unit} | {med['one'] / med['default']:.2f} "
+                     f"| {med['two cores'] * scale:.3f} {unit} | {med['two cores, one'] * scale:.3f} {unit} "
+                     f"| {coin} | {peak['default']:.0f} MiB | {peak['one']:.0f} MiB "
+                     f"| {peak['default'] / peak['one']:.2f} |")
+        (root / "tmp" / "extended.mat").unlink(missing_ok=True)
+    return lines
+
+
 def baseline_command(build, commit):
     """The lpstage command of commit, built once in BUILD/bench; None when
     the source tree is no git checkout that has it."""
@@ -446,7 +504,7 @@ def main():
     p.add_argument("--readme", type=pathlib.Path)
     p.add_argument("--baseline", default=BASELINE)
     p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
-                   "main start gzipped repeated octave free tenfold fixed names hostile python")
+                   "main start gzipped repeated octave free tenfold threads fixed names hostile python")
     a = p.parse_args()
     if a.only and a.readme:
         sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
@@ -456,7 +514,7 @@ def main():
     tables = {"main": lambda: main_table(build, a.rounds), "start": lambda: start_table(build),
               "gzipped": lambda: gzipped_table(build, a.rounds), "repeated": lambda: repeated_table(build, a.rounds),
               "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
-              "tenfold": lambda: tenfold_table(build, a.rounds),
+              "tenfold": lambda: tenfold_table(build, a.rounds), "threads": lambda: threads_table(build, a.rounds),
               "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),
               "names": lambda: names_table(build, a.rounds), "hostile": lambda: hostile_table(build),
               "python": lambda: python_table(build, a.rounds)}
