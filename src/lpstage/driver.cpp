@@ -8,6 +8,7 @@
 #include <new>
 
 #include "lpstage/keywords.h"
+#include "lpstage/parts.h"
 #include "lpstage/reading.h"
 #include "lpstage/sections.h"
 

@@ -152,9 +152,8 @@ struct Fill {
 
 void fill_part(void* context, unsigned part) {
     const Fill& fill = *static_cast<const Fill*>(context);
-    const std::size_t first = fill.size / fill.parts * part;
-    const std::size_t last = part + 1 == fill.parts ? fill.size : fill.size / fill.parts * (part + 1);
-    std::fill(fill.slots + first, fill.slots + last, empty_slot);
+    const PartRange range = part_range(fill.size, fill.parts, part);
+    std::fill(fill.slots + range.first, fill.slots + range.last, empty_slot);
 }
 
 void empty_slots(const NameIndexes& indexes, NameHash& hash) {

@@ -30,14 +30,15 @@
 
 #include "lpstage/column_records.h"
 #include "lpstage/number.h"
+#include "lpstage/parts.h"
 
 namespace lpstage {
 
 namespace {
 
-constexpr int most_threads = 16;
-// Below this size a file reads faster on one thread than it starts more.
-constexpr off_t large_file_bytes = off_t{4} << 20;
+// Below this size a file reads as fast on one thread as on more: the
+// threads' start, their buffers and pages cost what they save.
+constexpr off_t large_file_bytes = off_t{16} << 20;
 // A span shorter than this is read serially, unless LPSTAGE_THREADS asks.
 constexpr std::size_t least_span = 64 << 10;
 constexpr std::size_t record_columns = 61;
@@ -148,6 +149,12 @@ void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
 // padded with blanks, comment lines skipped.
 void read_chunk(const Reading& r, ColumnChunk& chunk) {
     chunk.records.clear();
+    // Room at once for a record every 25 bytes, what entry lines take at
+    // least: the pages not filled are never touched, where growing by
+    // doubling would copy and leave freed blocks behind.
+    try {
+        chunk.records.reserve(static_cast<std::size_t>(chunk.end - chunk.begin) / 25 + 1);
+    } catch (const std::bad_alloc&) {}  // push_back meets it below, and stops the chunk
     chunk.lines = 0;
     chunk.stop = nullptr;
     char padded[padded_columns];
@@ -613,18 +620,6 @@ ColumnThreads::~ColumnThreads() {
     }
     start.notify_all();
     for (std::thread& worker : workers) worker.join();
-}
-
-int reading_threads(int asked, bool& explicit_count) {
-    explicit_count = true;
-    if (asked > 0) return std::min(asked, 256);
-    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
-        char* end = nullptr;
-        const long count = std::strtol(given, &end, 10);
-        if (*end == '\0' && count >= 1) return static_cast<int>(std::min<long>(count, 256));
-    }
-    explicit_count = false;
-    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, most_threads);
 }
 
 void choose_column_threads(const Reading& r, ColumnThreads& t) {

@@ -1,14 +1,21 @@
 #include "lpstage/parts.h"
 
 #include <pthread.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace lpstage {
 
 namespace {
 
 constexpr unsigned most_helpers = 64;
+// The default count: more rarely pays, as the reading's own thread and the
+// memory's bandwidth bound it.
+constexpr int most_threads = 16;
 constexpr std::size_t helper_stack = 256 << 10;
 
 struct Part {
@@ -25,6 +32,22 @@ void* run_part(void* job) {
 }
 
 }  // namespace
+
+int reading_threads(int asked, bool& explicit_count) {
+    explicit_count = true;
+    if (asked > 0) return std::min(asked, 256);
+    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
+        char* end = nullptr;
+        const long count = std::strtol(given, &end, 10);
+        if (*end == '\0' && count >= 1) return static_cast<int>(std::min<long>(count, 256));
+    }
+    explicit_count = false;
+    // The cores this process may run on (taskset, a container's cpuset),
+    // not all the machine has.
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    if (cpu_set_t allowed; ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
+    return std::clamp(cores, 1, most_threads);
+}
 
 void run_in_parts(unsigned count, void (*part)(void* context, unsigned k), void* context) {
     pthread_attr_t small;

@@ -3,7 +3,24 @@
 // fresh pages, which then goes on on several cores at once.
 #pragma once
 
+#include <cstddef>
+
 namespace lpstage {
+
+// Part k of `size` items cut into `parts` parts: items [first, last); the
+// last part takes what the division leaves.
+struct PartRange {
+    std::size_t first, last;
+};
+inline PartRange part_range(std::size_t size, unsigned parts, unsigned k) {
+    return {size / parts * k, k + 1 == parts ? size : size / parts * (k + 1)};
+}
+
+// The threads a reading may use, its own included: `asked` where above 0
+// (ReadOptions::threads), else LPSTAGE_THREADS where set (1 is the serial
+// reading), else the cores this process may run on, at most 16; at most
+// 256 in any case. `explicit_count`: asked or LPSTAGE_THREADS gave it.
+int reading_threads(int asked, bool& explicit_count);
 
 // Runs part(context, k) for k = 0..count-1 and returns when all are done.
 // Parts 1.. go to helpers on small stacks (the C library keeps the stacks of

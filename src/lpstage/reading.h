@@ -56,12 +56,6 @@ struct Reading {
     std::vector<ColumnEntry> column_entries;  // SRTCOL's room, as long as the longest unsorted column
 };
 
-// The threads a reading may use, its own included: `asked` where above 0
-// (ReadOptions::threads), else LPSTAGE_THREADS where set (1 is the serial
-// reading), else the machine's cores, at most 16. `explicit_count`: asked or
-// LPSTAGE_THREADS gave it.
-int reading_threads(int asked, bool& explicit_count);
-
 // Makes room for slot `slot` of the tables of that kind: true when it fits.
 // Fixed tables never grow; growing ones fail, with a message, only when
 // memory or 32-bit positions run out.

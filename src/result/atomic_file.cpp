@@ -19,10 +19,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <thread>
 
 #include "lpstage/parts.h"
 
@@ -92,20 +90,16 @@ int write_all(int fd, const unsigned char* data, std::size_t bytes) {
 
 // From this size on a write is spread over threads, where there are several.
 constexpr std::size_t shared_write_bytes = std::size_t{8} << 20;
-constexpr unsigned most_write_threads = 8;
+constexpr int most_write_threads = 8;
 // What each thread copies of a window of the file mapped at a time.
-constexpr std::size_t mapped_part_bytes = std::size_t{4} << 20;
+constexpr std::size_t mapped_part_bytes = std::size_t{1} << 20;
 
-// The threads a large write uses: LPSTAGE_THREADS where set (1: none but the
-// caller's), else the machine's cores, at most most_write_threads.
+// The threads a large write uses: the reading's default count (so
+// LPSTAGE_THREADS where set; 1: none but the caller's), at most
+// most_write_threads.
 unsigned write_threads() {
-    if (const char* given = std::getenv("LPSTAGE_THREADS"); given && *given) {
-        char* end = nullptr;
-        const long count = std::strtol(given, &end, 10);
-        if (*end == '\0' && count >= 1)
-            return static_cast<unsigned>(std::min<long>(count, most_write_threads));
-    }
-    return std::clamp(std::thread::hardware_concurrency(), 1u, most_write_threads);
+    bool explicit_count = false;
+    return static_cast<unsigned>(std::min(lpstage::reading_threads(0, explicit_count), most_write_threads));
 }
 
 // A mapped copy, cut into parts.
@@ -118,9 +112,8 @@ struct Copy {
 
 void copy_part(void* context, unsigned part) {
     const Copy& copy = *static_cast<const Copy*>(context);
-    const std::size_t first = copy.bytes / copy.parts * part;
-    const std::size_t last = part + 1 == copy.parts ? copy.bytes : copy.bytes / copy.parts * (part + 1);
-    std::memcpy(copy.to + first, copy.data + first, last - first);
+    const lpstage::PartRange range = lpstage::part_range(copy.bytes, copy.parts, part);
+    std::memcpy(copy.to + range.first, copy.data + range.first, range.last - range.first);
 }
 
 // Copies the bytes into the file's pages, mapped, a part a thread: the
