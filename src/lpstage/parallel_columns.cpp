@@ -37,8 +37,10 @@ namespace lpstage {
 namespace {
 
 // Below this size a file reads as fast on one thread as on more: the
-// threads' start, their buffers and pages cost what they save.
+// threads' start, their buffers and pages cost what they save. With fewer
+// than four threads they save less, and a file must be larger to pay.
 constexpr off_t large_file_bytes = off_t{16} << 20;
+constexpr off_t large_file_bytes_few_threads = off_t{48} << 20;
 // A span shorter than this is read serially, unless LPSTAGE_THREADS asks.
 constexpr std::size_t least_span = 64 << 10;
 constexpr std::size_t record_columns = 61;
@@ -628,7 +630,8 @@ void choose_column_threads(const Reading& r, ColumnThreads& t) {
     if (r.form == Format::free) return;
     t.wanted = reading_threads(r.threads, t.explicit_count);
     const Input& input = *r.lines.input;
-    t.large_file = !input_is_regular(input) || input.opened.st_size >= large_file_bytes;
+    const off_t large = t.wanted < 4 ? large_file_bytes_few_threads : large_file_bytes;
+    t.large_file = !input_is_regular(input) || input.opened.st_size >= large;
 }
 
 bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outcome) {
