@@ -27,6 +27,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "lpstage/column_records.h"
 #include "lpstage/number.h"
