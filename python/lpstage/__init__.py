@@ -48,7 +48,7 @@ are ignored, as the root call ignores them) or "standard" (they are applied;
 see docs/equality-form.md).
 
 threads is how many threads read the file's COLUMNS (1 to 256); None, the
-default, leaves it to LPSTAGE_THREADS, else to the machine's cores for a
+default, leaves it to LPSTAGE_THREADS, else to the cores it may run on for a
 file large enough to pay. Every count gives the same dict.
 
 A name is the file's bytes less trailing blanks, given as
@@ -113,8 +113,8 @@ def read(path, format="auto", names=False, bounds="ignore", echo=False, messages
     colshift, intcols, sccols); bounds: "ignore" or "standard"; echo: True
     writes the reading's messages to sys.stderr; messages: True adds the key
     "messages", the reading's console; threads: how many threads read (1 to
-    256; None: LPSTAGE_THREADS, else the machine's cores for a large file),
-    with the same dict for every count."""
+    256; None: LPSTAGE_THREADS, else the cores it may run on for a large
+    file), with the same dict for every count."""
     path = os.fspath(path)
     if format not in FORMATS:
         raise ValueError(f"lpstage.read: format must be one of {', '.join(FORMATS)}, not {format!r}")

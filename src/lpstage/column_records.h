@@ -121,7 +121,7 @@ struct ColumnThreads {
     ~ColumnThreads();
 
     int wanted = 1;               // the threads of the reading, the reading's own included
-    bool explicit_count = false;  // LPSTAGE_THREADS gave it: no file is too small
+    bool explicit_count = false;  // asked for, or LPSTAGE_THREADS: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
     bool serial_next = false;     // a worker left the next line to the serial loop
     std::vector<std::thread> workers;

@@ -32,7 +32,7 @@ function lp = lpstage_read(file, varargin)
 %   with an upper bound u, staged as u - x: colkind 4).
 %
 %   LP = LPSTAGE_READ(FILE, 'threads', N) reads with N threads (1: one); by
-%   default LPSTAGE_THREADS when set, else the machine's cores for a large
+%   default LPSTAGE_THREADS when set, else the cores it may run on for a large
 %   file. Every count gives the same LP.
 %
 %   LP = LPSTAGE_READ(FILE, 'names', true) adds the file's names and the way

@@ -48,7 +48,7 @@ const char usage[] =
     "colorigin, colshift, intcols and sccols. --bounds standard applies the bound\n"
     "types MI, PL, BV, LI, UI and SC, which the default ignore ignores.\n"
     "--threads N reads with N threads (1: one); by default LPSTAGE_THREADS, else\n"
-    "the machine's cores for a large file. Every count gives the same bytes.\n"
+    "the cores it may run on for a large file. Every count gives the same bytes.\n"
     "MAT is replaced only by a complete file; after a stopped reading it\n"
     "stays as it was.\n"
     "Exit status: 0 written; 1 reading stopped (or FILE missing, a folder or a\n"
