@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>  // renameat2, RENAME_EXCHANGE, RENAME_NOREPLACE
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
-#include "lpstage/parts.h"
 
 // A test defines this to act between the creation of the temporary file and
 // its first write; elsewhere it stays undefined and is never called.
@@ -88,70 +85,23 @@ int write_all(int fd, const unsigned char* data, std::size_t bytes) {
     return 0;
 }
 
-// From this size on a write is spread over threads, where there are several.
-constexpr std::size_t shared_write_bytes = std::size_t{8} << 20;
-constexpr int most_write_threads = 8;
-// What each thread copies of a window of the file mapped at a time.
-constexpr std::size_t mapped_part_bytes = std::size_t{1} << 20;
+// The size of each write() of a large table. On Linux, buffered writes of
+// a MiB or less run several times faster than one write() of the whole table
+// (256 MB: about 70 ms against 0.2-0.9 s on ext4, measured), and faster than
+// copies into the file mapped, even on eight threads.
+constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 
-// The threads a large write uses: the reading's default count (so
-// LPSTAGE_THREADS where set; 1: none but the caller's), at most
-// most_write_threads.
-unsigned write_threads() {
-    bool explicit_count = false;
-    return static_cast<unsigned>(std::min(lpstage::reading_threads(0, explicit_count), most_write_threads));
-}
-
-// A mapped copy, cut into parts.
-struct Copy {
-    unsigned char* to;
-    const unsigned char* data;
-    std::size_t bytes;
-    unsigned parts;
-};
-
-void copy_part(void* context, unsigned part) {
-    const Copy& copy = *static_cast<const Copy*>(context);
-    const lpstage::PartRange range = lpstage::part_range(copy.bytes, copy.parts, part);
-    std::memcpy(copy.to + range.first, copy.data + range.first, range.last - range.first);
-}
-
-// Copies the bytes into the file's pages, mapped, a part a thread: the
-// kernel's zeroing of fresh page-cache pages, most of a large write's time,
-// is then shared by the threads, where one write() does it all on one. The
-// file's blocks are allocated first, so that no store into the mapping can
-// meet a full disk. A window of a few MiB is mapped at a time, since the
-// mapped pages count in the process's memory. False where the file system
-// cannot do it that way (the caller then writes the bytes from `at` again).
-bool write_mapped(int fd, std::uint64_t at, const unsigned char* data, std::size_t bytes, unsigned threads) {
-    if (::fallocate(fd, 0, static_cast<off_t>(at), static_cast<off_t>(bytes)) != 0) return false;
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t window = std::size_t{threads} * mapped_part_bytes;
-    for (std::size_t done = 0; done < bytes; done += window) {
-        const std::uint64_t from = at + done;
-        const std::size_t count = std::min(window, bytes - done);
-        const std::uint64_t start = from / page * page;
-        const std::size_t length = static_cast<std::size_t>(from + count - start);
-        void* mapped =
-            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(start));
-        if (mapped == MAP_FAILED) return false;
-        Copy copy{static_cast<unsigned char*>(mapped) + (from - start), data + done, count, threads};
-        lpstage::run_in_parts(threads, copy_part, &copy);
-        ::munmap(mapped, length);
-    }
-    return ::lseek(fd, static_cast<off_t>(at + bytes), SEEK_SET) == static_cast<off_t>(at + bytes);
-}
-
-// A write of a large table at offset `at`, the file's end: spread over
-// threads where it pays, else write_all's.
+// A write of a large table at offset `at`, the file's end. Its blocks are
+// allocated first, at once, which saves a third of the time of allocating
+// them a piece at a time; where the file system cannot, the file is cut
+// back to `at` and written all the same.
 int write_large(int fd, std::uint64_t at, const unsigned char* data, std::size_t bytes) {
-    if (bytes >= shared_write_bytes) {
-        const unsigned threads = write_threads();
-        if (threads > 1 && write_mapped(fd, at, data, bytes, threads)) return 0;
-        if (::ftruncate(fd, static_cast<off_t>(at)) != 0 || ::lseek(fd, static_cast<off_t>(at), SEEK_SET) < 0)
-            return errno;
-    }
-    return write_all(fd, data, bytes);
+    if (::fallocate(fd, 0, static_cast<off_t>(at), static_cast<off_t>(bytes)) != 0 &&
+        ::ftruncate(fd, static_cast<off_t>(at)) != 0)
+        return errno;
+    for (std::size_t done = 0; done < bytes; done += piece_bytes)
+        if (const int err = write_all(fd, data + done, std::min(piece_bytes, bytes - done))) return err;
+    return 0;
 }
 
 void flush(AtomicFile& file) {

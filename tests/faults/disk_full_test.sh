@@ -27,9 +27,9 @@ check '[ "$(ls "$disk/tmp")" = "$(printf "default.mat\nin.mps")" ]' "no temporar
 rm -f "$disk/filler" "$saved"
 check '"$command" "$disk" >/dev/null' "with room again, the write succeeds"
 
-# A large result, whose tables go to the file through its mapped pages: on
-# a disk too small for it the same stop, and with room the same bytes as on
-# any disk.
+# A large result, whose tables get their blocks allocated before they are
+# written: on a disk too small for it the same stop, and with room the same
+# bytes as on any disk.
 big=$(mktemp -d)
 trap 'umount "$disk"; rmdir "$disk"; rm -rf "$big"' EXIT
 /usr/bin/python3 "$(dirname "$0")/../../bench/generate_mps.py" --capacity "$big/capacity.mps" >/dev/null
