@@ -6,7 +6,8 @@ threads some chunk boundary falls before, at and after it; columns that
 repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
 row order with one record out of order or a MARKER pair or a stop, and a file
-of a few MB with a stop inside a late block; and gzipped copies of the files
+of a few MB with a stop inside a late block, a file of over a million entries
+whose only column that repeats a row comes late; and gzipped copies of the files
 whose stop comes first in the section or early in it, since a compressed
 file's parallel reading takes its rounds from the decoded blocks, and a
 round may then end before it takes any record.
@@ -143,6 +144,14 @@ def main():
         marked.append(line)
     (folder / "rounds_markers.mps").write_text(lp(marked, rows=5000))
     (folder / "rounds_end_in_columns.mps").write_text(lp(more, rows=5000, tail=False).rstrip("\n"))
+    # Over a million entries, whose passes over every entry run in parts:
+    # columns in row order, and only the last part's columns name one row
+    # twice, which the pass that finds such columns must see.
+    many = []
+    for j in range(110_000):
+        rows = [1, 2, 3, 4, 5, 5, 6, 7, 8, 9] if j == 109_000 else list(range(1, 11))
+        many += [record(f"E{j}", f"R{rows[k]}", "1", f"R{rows[k + 1]}", "2") for k in range(0, 10, 2)]
+    (folder / "many_entries_late_repeat.mps").write_text(lp(many, rows=10))
 
 
 main()

@@ -4,6 +4,8 @@
 
 #include "lpstage/driver.h"
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -28,14 +30,42 @@ Outcome read_sections(Reading& r) {
     return RDC1(r, "ENDATA", 6) && input_intact(r) ? Outcome::finished : Outcome::error;
 }
 
-// Whether a column holds two adjacent entries of one row.
-bool repeats_a_row(const LpModel& lp) {
-    for (std::int32_t j = 1; j <= lp.n; ++j) {
+// From this many entries on, the passes over every entry are cut into parts
+// on the reading's threads: at ten million entries and more they take tens
+// of milliseconds on one.
+constexpr std::int32_t shared_entries = std::int32_t{1} << 20;
+
+// One pass over the entries, cut into parts.
+struct EntriesPass {
+    LpModel* lp;
+    unsigned parts;
+    std::atomic<bool> repeats{false};  // a part found a column naming one row twice
+};
+
+// Whether the part's columns hold two adjacent entries of one row.
+void find_repeats(void* context, unsigned k) {
+    EntriesPass& pass = *static_cast<EntriesPass*>(context);
+    const LpModel& lp = *pass.lp;
+    const PartRange columns = part_range(static_cast<std::size_t>(lp.n), pass.parts, k);
+    for (auto j = static_cast<std::int32_t>(columns.first) + 1; j <= static_cast<std::int32_t>(columns.last);
+         ++j) {
         const std::int32_t last = j < lp.n ? lp.colstart[j + 1] - 1 : lp.nz;
         for (std::int32_t p = lp.colstart[j] + 1; p <= last; ++p)
-            if (lp.rowind[p] == lp.rowind[p - 1]) return true;
+            if (lp.rowind[p] == lp.rowind[p - 1]) {
+                pass.repeats.store(true, std::memory_order_relaxed);
+                return;
+            }
     }
-    return false;
+}
+
+// The part's entries' rows and columns' starts, one less.
+void count_from_zero(void* context, unsigned k) {
+    EntriesPass& pass = *static_cast<EntriesPass*>(context);
+    LpModel& lp = *pass.lp;
+    const PartRange entries = part_range(static_cast<std::size_t>(lp.nz), pass.parts, k);
+    for (std::size_t p = entries.first + 1; p <= entries.last; ++p) --lp.rowind[p];
+    const PartRange columns = part_range(static_cast<std::size_t>(lp.n), pass.parts, k);
+    for (std::size_t j = columns.first + 1; j <= columns.last; ++j) --lp.colstart[j];
 }
 
 // Makes the entries 0-based: each column's start becomes the count of the
@@ -43,12 +73,13 @@ bool repeats_a_row(const LpModel& lp) {
 // names one row twice, which holds two adjacent entries for it, gets them
 // summed, left to right, into one: a sparse matrix may hold each row of a
 // column once. The entries stay at positions 1..nz.
-void finish_entries(LpModel& lp) {
-    if (!repeats_a_row(lp)) {
+void finish_entries(LpModel& lp, unsigned threads) {
+    EntriesPass pass{&lp, lp.nz >= shared_entries ? std::max(threads, 1u) : 1};
+    run_in_parts(pass.parts, find_repeats, &pass);
+    if (!pass.repeats.load(std::memory_order_relaxed)) {
         // No two to sum: every entry stays where it is, and only the
         // numbers change.
-        for (std::int32_t p = 1; p <= lp.nz; ++p) --lp.rowind[p];
-        for (std::int32_t j = 1; j <= lp.n; ++j) --lp.colstart[j];
+        run_in_parts(pass.parts, count_from_zero, &pass);
         lp.colstart[lp.n + 1] = lp.nz;
         return;
     }
@@ -81,7 +112,7 @@ void finish_model(Reading& r) {
     if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(r.console, " reading done ");
-    finish_entries(lp);
+    finish_entries(lp, r.pass_threads);
     lp.source = input_identity(*r.lines.input);
 }
 
@@ -100,7 +131,8 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form,
     r->bounds = options.bounds;
     r->threads = options.threads;
     bool explicit_count = false;
-    r->indexes.fill_threads = static_cast<unsigned>(reading_threads(options.threads, explicit_count));
+    r->pass_threads = static_cast<unsigned>(reading_threads(options.threads, explicit_count));
+    r->indexes.fill_threads = r->pass_threads;
     r->lines.whole = form == Format::free;
     return r;
 }
