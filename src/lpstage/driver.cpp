@@ -132,7 +132,7 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form,
     r->threads = options.threads;
     bool explicit_count = false;
     r->pass_threads = static_cast<unsigned>(reading_threads(options.threads, explicit_count));
-    r->indexes.fill_threads = r->pass_threads;
+    r->indexes.build_threads = r->pass_threads;
     r->lines.whole = form == Format::free;
     return r;
 }

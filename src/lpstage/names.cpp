@@ -159,7 +159,7 @@ void fill_part(void* context, unsigned part) {
 void empty_slots(const NameIndexes& indexes, NameHash& hash) {
     const std::size_t size = hash.slots.size();
     const unsigned parts =
-        size * sizeof(NameSlot) >= shared_fill_bytes ? std::max(indexes.fill_threads, 1u) : 1;
+        size * sizeof(NameSlot) >= shared_fill_bytes ? std::max(indexes.build_threads, 1u) : 1;
     Fill fill{hash.slots.data(), size, parts};
     if (parts == 1) fill_part(&fill, 0);
     else run_in_parts(parts, fill_part, &fill);
@@ -174,28 +174,153 @@ void empty_hash(const NameIndexes& indexes, NameHash& hash) {
 
 constexpr std::int64_t insert_ahead = 16;
 
-// The hash of an unsorted index over distinct names: each name for its own
-// slot. Answers present at the first repeated name (a blank one included).
-Insert hash_distinct(const NameIndexes& indexes, NameHash& hash, std::int64_t k, const Name* names,
-                     std::int64_t limit) {
-    Insert outcome = Insert::too_far;
-    for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
-        empty_hash(indexes, hash);
-        outcome = Insert::added;
-        bool blank_met = false;
-        for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
-            // The bucket of a name a few on is asked for ahead: a large
-            // hash lies outside the caches, and the waits then overlap.
-            if (i + insert_ahead <= k)
-                __builtin_prefetch(
-                    hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
-            if (names[i] != blank_name) {
-                outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
+// One build of the hash of distinct names on one thread.
+Insert build_distinct(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit) {
+    Insert outcome = Insert::added;
+    bool blank_met = false;
+    for (std::int64_t i = 1; i <= k && outcome == Insert::added; ++i) {
+        // The bucket of a name a few on is asked for ahead: a large
+        // hash lies outside the caches, and the waits then overlap.
+        if (i + insert_ahead <= k)
+            __builtin_prefetch(hash.slots.data() + (mix(names[i + insert_ahead], hash.seed) >> hash.shift), 1);
+        if (names[i] != blank_name) {
+            outcome = insert(hash, names[i], static_cast<std::int32_t>(i), limit);
+        } else {
+            if (blank_met) outcome = Insert::present;
+            blank_met = true;
+        }
+    }
+    return outcome;
+}
+
+// From this many slots on (4 MiB), a hash of distinct names is built on the
+// reading's threads, where it has them.
+constexpr std::size_t shared_build_slots = std::size_t{1} << 18;
+
+// What one part of a shared build found.
+struct BuildPart {
+    Insert outcome = Insert::added;    // present: a name met twice in the part's region
+    std::int64_t longest = -1;         // the longest probe of the part's names
+    std::int64_t blanks = 0;           // blank names (counted by part 0 only)
+    bool no_memory = false;            // put_off could not grow
+    std::vector<std::int32_t> put_off;  // names whose probe would leave the region
+};
+
+// A build of the hash on several threads: part p owns the slots of region p,
+// empties them, and inserts, in the names' order, each name whose bucket
+// lies there. A name whose probe would run past the region's end is put off,
+// and those are inserted afterwards on the caller's thread by the common
+// probe. Every name then lies after its bucket with no empty slot between,
+// as in a build on one thread; only where colliding names lie may differ,
+// which no search's answer depends on.
+struct SharedBuild {
+    NameHash* hash;
+    const Name* names;
+    std::int64_t k;
+    std::int64_t limit;
+    unsigned parts;
+    BuildPart* part;  // parts of them
+};
+
+void build_part(void* context, unsigned p) {
+    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
+    NameHash& hash = *build.hash;
+    BuildPart& part = build.part[p];
+    NameSlot* slots = hash.slots.data();
+    const std::size_t size = hash.slots.size();
+    const PartRange region = part_range(size, build.parts, p);
+    std::fill(slots + region.first, slots + region.last, empty_slot);
+    // The names are taken in blocks: the buckets of a block's names in the
+    // region are asked for before the first of them is inserted.
+    constexpr int block = 32;
+    std::int32_t mine[block];
+    std::uint64_t bucket[block];
+    for (std::int64_t first = 1; first <= build.k && part.outcome == Insert::added; first += block) {
+        const std::int64_t last = std::min(build.k, first + block - 1);
+        int count = 0;
+        for (std::int64_t i = first; i <= last; ++i) {
+            const Name key = build.names[i];
+            if (key == blank_name) {
+                if (p == 0) ++part.blanks;
+                continue;
+            }
+            const std::uint64_t at = mix(key, hash.seed) >> hash.shift;
+            if (at < region.first || at >= region.last) continue;
+            __builtin_prefetch(slots + at, 1);
+            mine[count] = static_cast<std::int32_t>(i);
+            bucket[count++] = at;
+        }
+        for (int c = 0; c < count && part.outcome == Insert::added; ++c) {
+            const Name key = build.names[mine[c]];
+            std::uint64_t at = bucket[c];
+            std::int64_t probe = 0;
+            for (; probe <= build.limit && at < region.last; ++probe, ++at) {
+                NameSlot& s = slots[at];
+                if (s.slot == 0) {
+                    s = {key, mine[c], 0};
+                    part.longest = std::max(part.longest, probe);
+                    break;
+                }
+                if (s.key == key) {
+                    part.outcome = Insert::present;
+                    break;
+                }
+            }
+            if (part.outcome != Insert::added || (probe <= build.limit && at < region.last)) continue;
+            if (probe > build.limit) {
+                part.outcome = Insert::too_far;
             } else {
-                if (blank_met) outcome = Insert::present;
-                blank_met = true;
+                try {
+                    part.put_off.push_back(mine[c]);
+                } catch (const std::bad_alloc&) {
+                    part.no_memory = true;
+                    part.outcome = Insert::too_far;  // ends the part; the build is redone on one thread
+                }
             }
         }
+    }
+}
+
+// One build on `parts` threads; false when it could not be made that way
+// (no memory for its parts' lists), the slots then as they are.
+bool build_shared(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit, unsigned parts,
+                  Insert& outcome) {
+    std::vector<BuildPart> part;
+    try {
+        part.resize(parts);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SharedBuild build{&hash, names, k, limit, parts, part.data()};
+    run_in_parts(parts, build_part, &build);
+    outcome = Insert::added;
+    for (const BuildPart& done : part) {
+        if (done.no_memory) return false;
+        if (done.outcome == Insert::present || done.blanks > 1) outcome = Insert::present;
+        else if (done.outcome == Insert::too_far && outcome == Insert::added) outcome = Insert::too_far;
+        hash.longest = std::max(hash.longest, done.longest);
+    }
+    for (const BuildPart& done : part)
+        for (std::size_t c = 0; c < done.put_off.size() && outcome == Insert::added; ++c)
+            outcome = insert(hash, names[done.put_off[c]], done.put_off[c], limit);
+    return true;
+}
+
+// The hash of an unsorted index over distinct names: each name for its own
+// slot. Answers present at the first repeated name (a blank one included),
+// or, on several threads, at any.
+Insert hash_distinct(const NameIndexes& indexes, NameHash& hash, std::int64_t k, const Name* names,
+                     std::int64_t limit) {
+    const unsigned parts = hash.slots.size() >= shared_build_slots ? std::max(indexes.build_threads, 1u) : 1;
+    Insert outcome = Insert::too_far;
+    for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
+        if (parts > 1) {
+            hash.seed = draw_seed();
+            hash.longest = -1;
+            if (build_shared(hash, k, names, limit, parts, outcome)) continue;
+        }
+        empty_hash(indexes, hash);
+        outcome = build_distinct(hash, k, names, limit);
     }
     return outcome;
 }

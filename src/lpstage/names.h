@@ -76,7 +76,7 @@ struct NameIndexes {
     // knob: the default is never reached by chance).
     std::int64_t probe_limit = 256;
     const LongNames* long_names = nullptr;   // the pool that orders long names; none: short names only
-    unsigned fill_threads = 1;               // the threads that may fill a large hash's empty slots
+    unsigned build_threads = 1;              // the threads that may build a large hash
     std::vector<std::int32_t> chain;         // one chain of the diminishing-gap sort
     std::vector<std::int32_t> merge_buffer;  // the merge sort's buffer
 };

@@ -1,6 +1,8 @@
-// A large name index fills its hash's empty slots on several threads: every
-// search answers as when one thread filled them, with distinct names (the
-// hash alone) and with repeated ones (the hash of the sorted index).
+// A large name index builds its hash on several threads, a region of the
+// slots each, the names whose probe leaves a region put in last: every
+// search answers as when one thread built it, with distinct names (the hash
+// alone) and with repeated ones (the hash of the sorted index), and a
+// repeated name or blank is seen by the build wherever it lies.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +24,10 @@ Name numbered(const char* prefix, int number) {
 }
 
 // SEARCH's answer for every name of the table and for as many absent ones,
-// the hash's empty slots filled on `threads` threads.
+// the hash built on `threads` threads, and then the count of duplicates.
 std::vector<std::int32_t> answers(const std::vector<Name>& names, unsigned threads) {
     NameIndexes indexes;
-    indexes.fill_threads = threads;
+    indexes.build_threads = threads;
     const auto k = static_cast<std::int32_t>(names.size()) - 1;
     std::vector<std::int32_t> index(names.size());
     std::int32_t duplicates = 0;
@@ -34,6 +36,7 @@ std::vector<std::int32_t> answers(const std::vector<Name>& names, unsigned threa
     // would still hold a name of an earlier build (which costs searches
     // their time, though not their answers).
     std::set<Name> distinct(names.begin() + 1, names.end());
+    distinct.erase(lpstage::blank_name);  // never put in a hash
     std::size_t held = 0;
     for (const lpstage::NameHash& hash : indexes.hashes)
         if (hash.index == index.data())
@@ -48,18 +51,32 @@ std::vector<std::int32_t> answers(const std::vector<Name>& names, unsigned threa
         found.push_back(result);
         EXPECT_EQ(absent, 0);
     }
+    found.push_back(duplicates);
     lpstage::forget_name_hashes(indexes);
     return found;
 }
 
-TEST(LargeHash, FilledOnSeveralThreadsAnswersAsOnOne) {
+TEST(LargeHash, BuiltOnSeveralThreadsAnswersAsOnOne) {
     // 600,000 names: a hash of 2^21 slots, 32 MiB.
     std::vector<Name> names{0};
     for (long long i = 1; i <= 600'000; ++i)
         names.push_back(numbered("C", static_cast<int>(i * 7919 % 600'001)));
     const auto distinct = answers(names, 4);
-    for (std::size_t i = 0; i < distinct.size(); ++i)
+    ASSERT_EQ(distinct.back(), 0);
+    for (std::size_t i = 0; i + 1 < distinct.size(); ++i)
         ASSERT_EQ(distinct[i], static_cast<std::int32_t>(i + 1));
+    // Two blank names, one in the first part's names and one far on: one
+    // duplicate, as on one thread.
+    std::vector<Name> blanks = names;
+    blanks[10] = blanks[590'000] = lpstage::blank_name;
+    const auto two_blanks = answers(blanks, 4);
+    EXPECT_EQ(two_blanks.back(), 1);
+    EXPECT_EQ(two_blanks, answers(blanks, 1));
+    // One name repeated once, late; then many repeated.
+    names.push_back(names[123'456]);
+    const auto one_repeat = answers(names, 4);
+    EXPECT_EQ(one_repeat.back(), 1);
+    EXPECT_EQ(one_repeat, answers(names, 1));
     for (int i = 1; i <= 1000; ++i) names.push_back(names[static_cast<std::size_t>(i * 31)]);
     EXPECT_EQ(answers(names, 4), answers(names, 1));
 }
