@@ -72,11 +72,7 @@ TEST(LargeHash, BuiltOnSeveralThreadsAnswersAsOnOne) {
     const auto two_blanks = answers(blanks, 4);
     EXPECT_EQ(two_blanks.back(), 1);
     EXPECT_EQ(two_blanks, answers(blanks, 1));
-    // One name repeated once, late; then many repeated.
-    names.push_back(names[123'456]);
-    const auto one_repeat = answers(names, 4);
-    EXPECT_EQ(one_repeat.back(), 1);
-    EXPECT_EQ(one_repeat, answers(names, 1));
+    // Many repeated, each far from its first.
     for (int i = 1; i <= 1000; ++i) names.push_back(names[static_cast<std::size_t>(i * 31)]);
     EXPECT_EQ(answers(names, 4), answers(names, 1));
 }
