@@ -123,6 +123,7 @@ struct ColumnThreads {
     int wanted = 1;               // the threads of the reading, the reading's own included
     bool explicit_count = false;  // asked for, or LPSTAGE_THREADS: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
+    std::size_t round_bytes = 0;  // the most text a round of a plain file reads
     bool serial_next = false;     // a worker left the next line to the serial loop
     std::vector<std::thread> workers;
     std::mutex guard;  // guards task, busy, stopping and the round's work below

@@ -483,18 +483,25 @@ void copy_placed(ColumnThreads& t, const Reading& r, ColumnRound& round) {
     finish_placing(*r.lp, round);
 }
 
-// The most text a round of a plain file reads, and the first: a round that
-// ends at a line left to the serial reading wastes little of what it read.
-constexpr std::size_t round_room = std::size_t{4} << 20;
-constexpr std::size_t first_read = std::size_t{1} << 20;
+// The most text a round of a plain file reads: 1 MiB, and 2 MiB in a file
+// of 256 MB or more, where fewer hand-overs between the threads save more
+// than the larger rounds' memory costs (at 600 MB, 2 MiB rounds take a tenth
+// less time than 1 MiB rounds, and no more than 4 MiB ones; below 256 MB,
+// 1 MiB rounds are as fast, with 10-20 MB less memory than 4 MiB ones).
+// The first round reads 1 MiB: a round that ends at a line left to the
+// serial reading wastes little of what it read.
+constexpr std::size_t small_round = std::size_t{1} << 20;
+constexpr std::size_t large_round = std::size_t{2} << 20;
+constexpr off_t large_rounds_file_bytes = off_t{256} << 20;
+constexpr std::size_t first_read = small_round;
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 
 bool plain_pipeline_fits(const Reading& r, ColumnThreads& t) {
     const Input& input = *r.lines.input;
     if (input.compressed || !input_is_regular(input) || input.plain_end || input.first_pending) return false;
-    if (r.lines.block_end - r.lines.block_pos > round_room / 2) return false;
+    if (r.lines.block_end - r.lines.block_pos > t.round_bytes) return false;
     for (ColumnText& text : t.texts) {
-        if (!text.bytes) text.bytes.reset(new (std::nothrow) char[round_room]);
+        if (!text.bytes) text.bytes.reset(new (std::nothrow) char[t.round_bytes]);
         if (!text.bytes) return false;
     }
     return true;
@@ -521,12 +528,12 @@ void tell_progress(const Reading& r, std::int64_t at) {
 int plan_pieces(ColumnThreads& t, const ColumnText& now, std::size_t lines_end, ColumnText& next,
                 std::size_t reading) {
     const std::size_t carry = now.size - lines_end;
-    if (now.end || carry > round_room / 2) return 0;
+    if (now.end || carry > t.round_bytes / 2) return 0;
     std::memcpy(next.bytes.get(), now.bytes.get() + lines_end, carry);
     next.offset = now.offset + static_cast<std::int64_t>(lines_end);
     next.size = carry;
     next.end = false;
-    std::size_t wanted = std::min(reading, round_room - carry);
+    std::size_t wanted = std::min(reading, t.round_bytes - carry);
     int count = 0;
     for (std::size_t done = 0; done < wanted && count < 8; ++count) {
         ColumnPiece& piece = t.pieces[count];
@@ -602,7 +609,7 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         before = &round;
         if (pieces == 0) break;
         gather_pieces(t, pieces, next);
-        reading = std::min(2 * reading, round_room);
+        reading = std::min(2 * reading, t.round_bytes);
     }
     const char* stop = nullptr;
     Taken taken = Taken::all;
@@ -633,6 +640,7 @@ void choose_column_threads(const Reading& r, ColumnThreads& t) {
     const Input& input = *r.lines.input;
     const off_t large = t.wanted < 4 ? large_file_bytes_few_threads : large_file_bytes;
     t.large_file = !input_is_regular(input) || input.opened.st_size >= large;
+    t.round_bytes = input.opened.st_size >= large_rounds_file_bytes ? large_round : small_round;
 }
 
 bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outcome) {
