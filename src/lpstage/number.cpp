@@ -28,14 +28,18 @@ long magnitude(const char* mantissa, std::size_t length, long exponent) {
     return 0;
 }
 
-// The common shape: [sign] digits with at most one point, right-justified,
-// blanks only before it. Read in one pass with the full reading's arithmetic,
-// so the value is the same; any other field is left to the full reading.
+// The common shapes: a blank field, and [sign] digits with at most one
+// point, right-justified, blanks only before it. Read in one pass with the
+// full reading's arithmetic, so the value is the same; any other field is
+// left to the full reading.
 bool read_plain(const char* field, double& value) {
     int i = 0;
     constexpr int end = 12;
     while (i < end && field[i] == ' ') ++i;
-    if (i == end) return false;
+    if (i == end) {
+        value = 0;  // a blank field, as the full reading reads it
+        return true;
+    }
     const bool negative = field[i] == '-';
     if (negative || field[i] == '+') ++i;
     std::uint64_t mantissa = 0;            // at most 12 digits: exact
