@@ -7,7 +7,8 @@ repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
 row order with one record out of order or a MARKER pair or a stop, and a file
 of a few MB with a stop inside a late block, a file of over a million entries
-whose only column that repeats a row comes late; and gzipped copies of the files
+whose only column that repeats a row comes late; RHS sections with a stop of
+each kind at each line, repeated rows and the objective's constant; and gzipped copies of the files
 whose stop comes first in the section or early in it, since a compressed
 file's parallel reading takes its rounds from the decoded blocks, and a
 round may then end before it takes any record.
@@ -26,11 +27,10 @@ def record(column, row, value, row2="", value2=""):
     return line
 
 
-def lp(columns, rows=12, tail=True):
+def lp(columns, rows=12, tail=True, rhs=("    RHS       R1                 1.0",), rhs_tail=True, more_rows=()):
     head = ["NAME          THREADS", "ROWS", " N  COST"]
-    head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)]
-    end = ["RHS", "    RHS       R1                 1.0", "BOUNDS", " UP BND       C1                 4.0",
-           "ENDATA"]
+    head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)] + list(more_rows)
+    end = ["RHS", *rhs] + (["BOUNDS", " UP BND       C1                 4.0", "ENDATA"] if rhs_tail else [])
     return "\n".join(head + ["COLUMNS"] + columns + (end if tail else [])) + "\n"
 
 
@@ -64,6 +64,17 @@ def sorted_columns(count, rows=12, seed=2):
     return out[:count]
 
 
+def rhs_records(count, rows=12, seed=3):
+    """RHS records that set rows more than once (the last one counts), give
+    the objective's constant, and name rows not in ROWS."""
+    rnd = random.Random(seed)
+    out = []
+    for k in range(count):
+        other = "COST" if k % 7 == 0 else "NOSUCH" if k % 11 == 0 else f"R{rnd.randint(1, rows)}"
+        out.append(record("RHS", f"R{rnd.randint(1, rows)}", f"{k}.5", other, f"-{k}"))
+    return out
+
+
 # A line of each kind that stops a COLUMNS section or ends it.
 stops = {
     "number": record("C9", "R1", "1.2.3"),
@@ -87,6 +98,21 @@ def main():
             (folder / f"stop_{kind}_{at:02}.mps").write_text(text)
             if at < 3:
                 (folder / f"stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    # RHS on threads: a stop of each kind at every line in turn (the BOUNDS
+    # keyword ends the section there), the file's end inside it, and an
+    # objective row whose name a stored row has too, which RHS sets.
+    rhs = rhs_records(48)
+    for kind, line in stops.items():
+        if kind == "marker":
+            continue
+        line = "BOUNDS" if kind == "keyword" else line.replace("C9 ", "RHS", 1)
+        for at in range(len(rhs) + 1):
+            text = lp(base, rhs=rhs[:at] + [line] + rhs[at:])
+            (folder / f"rhs_stop_{kind}_{at:02}.mps").write_text(text)
+            if at < 3:
+                (folder / f"rhs_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    (folder / "rhs_ends_in_rhs.mps").write_text(lp(base, rhs=rhs, rhs_tail=False))
+    (folder / "rhs_cost_row.mps").write_text(lp(base, rhs=rhs, more_rows=[" G  COST"]))
     # Columns in row order, with one record put out of order, one MARKER
     # pair or one stop at each place in turn: the rounds around it are
     # stored as they stand, the one that holds it taken record by record.

@@ -1,8 +1,9 @@
-// A COLUMNS record as the section loop takes it, and the parallel reading of
-// the section's lines (lpstage/parallel_columns.cpp): worker threads read the
-// records and look up their rows; the reading thread places them in the
-// store for the workers to copy, or takes them in file order through the
-// same code as the serial loop where taking them does more than store them.
+// A COLUMNS or RHS record as the section loop takes it, and the parallel
+// reading of those sections' lines (lpstage/parallel_columns.cpp): worker
+// threads read the records and look up their rows; the reading thread takes
+// them in file order through the same code as the serial loop, or, for
+// COLUMNS, places them in the store for the workers to copy where taking
+// them does nothing more than store them.
 #pragma once
 
 #include <condition_variable>
@@ -21,6 +22,17 @@ namespace lpstage {
 inline std::int32_t entry_row(const Reading& r, Name row_name) {
     return row_name == r.lp->objname ? -1 : find_row(r, row_name);
 }
+
+// The row an RHS entry names: the stored row of that name, else -1 for the
+// objective row (its entry stands for the objective's constant), else 0.
+inline std::int32_t rhs_row(const Reading& r, Name row_name) {
+    if (const std::int32_t row = find_row(r, row_name)) return row;
+    return row_name == r.lp->objname && row_name != blank_name ? -1 : 0;
+}
+
+// Takes the RHS record r.rec, whose rows rhs_row has given, as the RHS loop
+// does.
+void take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3);
 
 // From this many entries on a file is large enough for huge pages to pay.
 inline constexpr std::int32_t large_file_entries = 200'000;
@@ -112,14 +124,15 @@ struct PageRegion {
     std::size_t bytes = 0;
 };
 
-// The worker threads of one COLUMNS section: started at the first span that
-// pays for them, stopped and joined when the section ends.
+// The worker threads of one COLUMNS or RHS section: started at the first
+// span that pays for them, stopped and joined when the section ends.
 struct ColumnThreads {
     ColumnThreads() = default;
     ColumnThreads(const ColumnThreads&) = delete;
     ColumnThreads& operator=(const ColumnThreads&) = delete;
     ~ColumnThreads();
 
+    Section section = Section::columns;  // the section read: COLUMNS or RHS
     int wanted = 1;               // the threads of the reading, the reading's own included
     bool explicit_count = false;  // asked for, or LPSTAGE_THREADS: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
@@ -153,14 +166,16 @@ struct ColumnThreads {
     ColumnText texts[2];
 };
 
-// The threads COLUMNS may use: reading_threads', one for free format.
-void choose_column_threads(const Reading& r, ColumnThreads& threads);
+// The threads the section (COLUMNS or RHS) may use: reading_threads', one
+// for free format.
+void choose_column_threads(const Reading& r, Section section, ColumnThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next
 // line on, in parallel, and takes their records in file order; a line the
 // workers leave (the section's end, a line in error) is left for the serial
 // loop to read next. False when it read nothing: no threads, or too little
-// text; else `outcome` is the records' (finished to read on).
+// text; else `outcome` is the records' (finished to read on). `started` is
+// COLUMNS' own: a column has been started.
 bool read_column_span(Reading& r, ColumnThreads& threads, bool& started, Outcome& outcome);
 
 }  // namespace lpstage

@@ -168,7 +168,7 @@ Outcome read_columns(Reading& r) {
     r.unsorted = false;
     r.integer = false;
     ColumnThreads threads;
-    choose_column_threads(r, threads);
+    choose_column_threads(r, Section::columns, threads);
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;

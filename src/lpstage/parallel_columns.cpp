@@ -1,4 +1,4 @@
-// The parallel reading of COLUMNS. The reading thread hands the whole lines
+// The parallel reading of COLUMNS and RHS. The reading thread hands the whole lines
 // of its current block, cut at line ends into chunks, to worker threads; each
 // reads its chunk's fixed-format records, looks up their rows (which only
 // reads the store and its indexes) and notes the chunk's shape: its runs of
@@ -57,7 +57,7 @@ bool gaps_blank(const char* text) {
 // Looks up the rows of the chunk's records. A lookup waits on memory once
 // the row names' hash outgrows the caches: the buckets of the records a few
 // ahead are asked for first, so that the waits overlap.
-void look_up_rows(const Reading& r, ColumnChunk& chunk) {
+void look_up_rows(const Reading& r, Section section, ColumnChunk& chunk) {
     constexpr std::size_t ahead = 8;
     ColumnRecord* records = chunk.records.data();
     const std::size_t count = chunk.records.size();
@@ -71,8 +71,13 @@ void look_up_rows(const Reading& r, ColumnChunk& chunk) {
             prefetch_row(r, records[i + ahead].rec.name3);
         }
         MpsRecord& rec = records[i].rec;
-        records[i].row2 = entry_row(r, rec.name2);
-        records[i].row3 = entry_row(r, rec.name3);
+        if (section == Section::columns) {
+            records[i].row2 = entry_row(r, rec.name2);
+            records[i].row3 = entry_row(r, rec.name3);
+        } else {
+            records[i].row2 = rhs_row(r, rec.name2);
+            records[i].row3 = rhs_row(r, rec.name3);
+        }
     }
 }
 
@@ -150,7 +155,7 @@ void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
-void read_chunk(const Reading& r, ColumnChunk& chunk) {
+void read_chunk(const Reading& r, Section section, ColumnChunk& chunk) {
     chunk.records.clear();
     // Room at once for a record every 25 bytes, what entry lines take at
     // least: the pages not filled are never touched, where growing by
@@ -194,8 +199,8 @@ void read_chunk(const Reading& r, ColumnChunk& chunk) {
         ++chunk.lines;
         start = lf + 1;
     }
-    look_up_rows(r, chunk);
-    shape_chunk(chunk);
+    look_up_rows(r, section, chunk);
+    if (section == Section::columns) shape_chunk(chunk);
 }
 
 // Faults in, writable, the pages that lie wholly in [begin, begin+bytes),
@@ -232,6 +237,7 @@ void add_region(ColumnThreads& t, T* table, std::int64_t first, std::int64_t las
 // fills it.
 void plan_populate(ColumnThreads& t, const LpModel& lp, std::size_t bytes) {
     t.region_count = 0;
+    if (t.section != Section::columns) return;  // RHS stores nothing new
     const std::int64_t more = records_in(bytes);
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
     add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
@@ -301,7 +307,7 @@ void do_jobs(ColumnThreads& t) {
         } else if ((k -= pages) < copies) {
             copy_chunk(*t.reading->lp, t.placing->chunks[static_cast<std::size_t>(k)]);
         } else {
-            read_chunk(*t.reading, t.chunks[k - copies]);
+            read_chunk(*t.reading, t.section, t.chunks[k - copies]);
         }
     }
 }
@@ -389,7 +395,8 @@ void finish_task(ColumnThreads& t) {
 // serial reading (`stop`), or up to a record whose outcome ends the section.
 enum class Taken { all, stop_line, outcome };
 
-Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& outcome, const char*& stop) {
+Taken take_round(Reading& r, Section section, const ColumnRound& round, bool& started, Outcome& outcome,
+                 const char*& stop) {
     Lines& in = r.lines;
     long base = in.number;
     outcome = Outcome::finished;  // also when the round holds no record to take
@@ -398,6 +405,10 @@ Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& o
         for (const ColumnRecord& record : chunk.records) {
             r.rec = record.rec;
             in.number = base + record.line;
+            if (section == Section::rhs) {
+                take_rhs_record(r, record.row2, record.row3);
+                continue;
+            }
             outcome = take_column_record(r, started, record.row2, record.row3);
             if (outcome != Outcome::finished) return Taken::outcome;
         }
@@ -418,10 +429,11 @@ Taken take_round(Reading& r, const ColumnRound& round, bool& started, Outcome& o
 // the reading's COLUMNS state are set as after take_round, and its first
 // `placed` chunks are left for a task to copy (copy_chunk) and for
 // finish_placing. False, with nothing changed, where the round must be
-// taken by take_round (the tables may have grown).
-bool place_round(Reading& r, ColumnRound& round, bool& started, Taken& taken, const char*& stop) {
+// taken by take_round (the tables may have grown), and in RHS.
+bool place_round(Reading& r, Section section, ColumnRound& round, bool& started, Taken& taken,
+                 const char*& stop) {
     LpModel& lp = *r.lp;
-    if (r.unsorted) return false;
+    if (section != Section::columns || r.unsorted) return false;
     int count = 0;
     while (count < round.count && !round.chunks[static_cast<std::size_t>(count)].stop) ++count;
     if (count < round.count) ++count;  // the chunk that stops, up to its stop
@@ -588,10 +600,10 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         const int pieces = plan_pieces(t, *now, lines_end, next, reading);
         Taken taken = Taken::all;
         const char* stop = nullptr;
-        const bool placed = before && place_round(r, *before, started, taken, stop);
+        const bool placed = before && place_round(r, t.section, *before, started, taken, stop);
         plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end);
         start_task(t, r, &round, pieces, placed ? before : nullptr);
-        if (before && !placed) taken = take_round(r, *before, started, outcome, stop);
+        if (before && !placed) taken = take_round(r, t.section, *before, started, outcome, stop);
         finish_task(t);
         if (placed) finish_placing(*r.lp, *before);
         if (taken != Taken::all) {
@@ -613,8 +625,8 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
     }
     const char* stop = nullptr;
     Taken taken = Taken::all;
-    if (place_round(r, *before, started, taken, stop)) copy_placed(t, r, *before);
-    else taken = take_round(r, *before, started, outcome, stop);
+    if (place_round(r, t.section, *before, started, taken, stop)) copy_placed(t, r, *before);
+    else taken = take_round(r, t.section, *before, started, outcome, stop);
     leave_at(r,
              before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
     t.serial_next = taken == Taken::stop_line;
@@ -632,7 +644,8 @@ ColumnThreads::~ColumnThreads() {
     for (std::thread& worker : workers) worker.join();
 }
 
-void choose_column_threads(const Reading& r, ColumnThreads& t) {
+void choose_column_threads(const Reading& r, Section section, ColumnThreads& t) {
+    t.section = section;
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
@@ -667,11 +680,11 @@ bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outc
     finish_task(t);
     const char* stop = nullptr;
     Taken taken = Taken::all;
-    if (place_round(r, round, started, taken, stop)) {
+    if (place_round(r, t.section, round, started, taken, stop)) {
         copy_placed(t, r, round);
         outcome = Outcome::finished;
     } else {
-        taken = take_round(r, round, started, outcome, stop);
+        taken = take_round(r, t.section, round, started, outcome, stop);
     }
     if (taken == Taken::outcome) return true;
     in.block_pos = static_cast<std::size_t>((stop ? stop : last_lf + 1) - in.block);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/look_ahead.h"
 #include "lpstage/sections.h"
@@ -13,9 +14,9 @@ namespace {
 
 // An entry on the objective row stands for the objective's constant, minus
 // the entry; it changes no row.
-void set_rhs(Reading& r, Name name, double value) {
-    if (std::int32_t row = find_row(r, name)) r.lp->b[row] = value;
-    else if (name == r.lp->objname && name != blank_name) r.lp->objconstant = -value;
+void set_rhs(Reading& r, std::int32_t row, double value) {
+    if (row > 0) r.lp->b[row] = value;
+    else if (row < 0) r.lp->objconstant = -value;
 }
 
 Outcome set_range(Reading& r, Name name, double value) {
@@ -33,18 +34,26 @@ Outcome set_range(Reading& r, Name name, double value) {
 
 }  // namespace
 
+void take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3) {
+    set_rhs(r, row2, r.rec.value1);
+    set_rhs(r, row3, r.rec.value2);
+}
+
 Outcome read_rhs(Reading& r) {
     LpModel& lp = *r.lp;
     const MpsRecord& rec = r.rec;
     if (!RDC1(r, "RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
+    ColumnThreads threads;
+    choose_column_threads(r, Section::rhs, threads);
+    bool started = false;  // COLUMNS' own
     LookAhead ahead;
     for (;;) {
+        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) continue;
         look_ahead(r, ahead);
         if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;
-        set_rhs(r, rec.name2, rec.value1);
-        set_rhs(r, rec.name3, rec.value2);
+        take_rhs_record(r, rhs_row(r, rec.name2), rhs_row(r, rec.name3));
     }
     push_back(r.lines);
     say(r.console, " RHS done ");
