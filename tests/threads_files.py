@@ -7,8 +7,10 @@ repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
 row order with one record out of order or a MARKER pair or a stop, and a file
 of a few MB with a stop inside a late block, a file of over a million entries
-whose only column that repeats a row comes late; RHS sections with a stop of
-each kind at each line, repeated rows and the objective's constant; and gzipped copies of the files
+whose only column that repeats a row comes late; ROWS and RHS sections with a
+stop of each kind at each line, a second N row, more rows than the root
+call holds, RHS entries on repeated rows and the objective's constant; and
+gzipped copies of the files
 whose stop comes first in the section or early in it, since a compressed
 file's parallel reading takes its rounds from the decoded blocks, and a
 round may then end before it takes any record.
@@ -27,9 +29,11 @@ def record(column, row, value, row2="", value2=""):
     return line
 
 
-def lp(columns, rows=12, tail=True, rhs=("    RHS       R1                 1.0",), rhs_tail=True, more_rows=()):
+def lp(columns, rows=12, tail=True, rhs=("    RHS       R1                 1.0",), rhs_tail=True, more_rows=(),
+       row_lines=None):
     head = ["NAME          THREADS", "ROWS", " N  COST"]
-    head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)] + list(more_rows)
+    head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)] if row_lines is None else row_lines
+    head += list(more_rows)
     end = ["RHS", *rhs] + (["BOUNDS", " UP BND       C1                 4.0", "ENDATA"] if rhs_tail else [])
     return "\n".join(head + ["COLUMNS"] + columns + (end if tail else [])) + "\n"
 
@@ -98,6 +102,31 @@ def main():
             (folder / f"stop_{kind}_{at:02}.mps").write_text(text)
             if at < 3:
                 (folder / f"stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    # ROWS on threads: rows of each kind and a second N row, with a stop of
+    # each kind at every line in turn (the COLUMNS keyword ends the section
+    # there), the file's end inside ROWS, and, for the root call, more rows
+    # than its tables hold.
+    row_lines = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 48)]
+    row_lines.insert(20, " N  OBJ2")
+    row_stops = {
+        "kind": " X  R99",
+        "number": " L  R99".ljust(24) + "       1.2.3",
+        "gap": " L  R99     X",
+        "tab": "\tL  R99",
+        "keyword": "COLUMNS",
+        "comment": "* a comment",
+        "short": " E",
+    }
+    for kind, line in row_stops.items():
+        for at in range(len(row_lines) + 1):
+            text = lp(base, row_lines=row_lines[:at] + [line] + row_lines[at:])
+            (folder / f"rows_stop_{kind}_{at:02}.mps").write_text(text)
+            if at < 3:
+                (folder / f"rows_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    (folder / "rows_ends_in_rows.mps").write_text(
+        "\n".join(["NAME          THREADS", "ROWS", " N  COST", *row_lines]) + "\n")
+    many_rows = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 60_011)]
+    (folder / "rows_past_capacity.mps").write_text(lp(base, row_lines=many_rows))
     # RHS on threads: a stop of each kind at every line in turn (the BOUNDS
     # keyword ends the section there), the file's end inside it, and an
     # objective row whose name a stored row has too, which RHS sets.

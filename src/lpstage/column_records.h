@@ -1,7 +1,7 @@
-// A COLUMNS or RHS record as the section loop takes it, and the parallel
-// reading of those sections' lines (lpstage/parallel_columns.cpp): worker
-// threads read the records and look up their rows; the reading thread takes
-// them in file order through the same code as the serial loop, or, for
+// A ROWS, COLUMNS or RHS record as the section loop takes it, and the
+// parallel reading of those sections' lines (lpstage/parallel_columns.cpp):
+// worker threads read the records and look up their rows; the reading thread
+// takes them in file order through the same code as the serial loop, or, for
 // COLUMNS, places them in the store for the workers to copy where taking
 // them does nothing more than store them.
 #pragma once
@@ -31,8 +31,12 @@ inline std::int32_t rhs_row(const Reading& r, Name row_name) {
 }
 
 // Takes the RHS record r.rec, whose rows rhs_row has given, as the RHS loop
-// does.
-void take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3);
+// does: always finished.
+Outcome take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3);
+
+// Takes the ROWS record r.rec as the ROWS loop does: stores the row and its
+// slack column, or chooses the objective.
+Outcome take_row_record(Reading& r);
 
 // From this many entries on a file is large enough for huge pages to pay.
 inline constexpr std::int32_t large_file_entries = 200'000;
@@ -124,15 +128,15 @@ struct PageRegion {
     std::size_t bytes = 0;
 };
 
-// The worker threads of one COLUMNS or RHS section: started at the first
-// span that pays for them, stopped and joined when the section ends.
+// The worker threads of one ROWS, COLUMNS or RHS section: started at the
+// first span that pays for them, stopped and joined when the section ends.
 struct ColumnThreads {
     ColumnThreads() = default;
     ColumnThreads(const ColumnThreads&) = delete;
     ColumnThreads& operator=(const ColumnThreads&) = delete;
     ~ColumnThreads();
 
-    Section section = Section::columns;  // the section read: COLUMNS or RHS
+    Section section = Section::columns;  // the section read: ROWS, COLUMNS or RHS
     int wanted = 1;               // the threads of the reading, the reading's own included
     bool explicit_count = false;  // asked for, or LPSTAGE_THREADS: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
@@ -157,7 +161,7 @@ struct ColumnThreads {
     int next_job = 0;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.
-    static constexpr int most_regions = 8;
+    static constexpr int most_regions = 10;
     PageRegion regions[most_regions];
     int region_count = 0;
     // Two rounds and their texts: one read by the workers while the reading
@@ -166,8 +170,8 @@ struct ColumnThreads {
     ColumnText texts[2];
 };
 
-// The threads the section (COLUMNS or RHS) may use: reading_threads', one
-// for free format.
+// The threads the section (ROWS, COLUMNS or RHS) may use: reading_threads',
+// one for free format.
 void choose_column_threads(const Reading& r, Section section, ColumnThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next

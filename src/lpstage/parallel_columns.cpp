@@ -1,4 +1,4 @@
-// The parallel reading of COLUMNS and RHS. The reading thread hands the whole lines
+// The parallel reading of ROWS, COLUMNS and RHS. The reading thread hands the whole lines
 // of its current block, cut at line ends into chunks, to worker threads; each
 // reads its chunk's fixed-format records, looks up their rows (which only
 // reads the store and its indexes) and notes the chunk's shape: its runs of
@@ -199,6 +199,7 @@ void read_chunk(const Reading& r, Section section, ColumnChunk& chunk) {
         ++chunk.lines;
         start = lf + 1;
     }
+    if (section == Section::rows) return;  // no row is looked up, and the rows' index is still to come
     look_up_rows(r, section, chunk);
     if (section == Section::columns) shape_chunk(chunk);
 }
@@ -221,6 +222,10 @@ void populate(char* begin, std::size_t bytes) {
 // At most this many records, and so entries and columns, in a span of this
 // many bytes: a record line has at least 25 bytes (two entries at least 50).
 std::int64_t records_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
+// About as many rows as a span of ROWS holds: a line of a row of 8
+// characters has 13 bytes. The pages of any more fault in as they are
+// filled.
+std::int64_t rows_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 13 + 2); }
 
 // Adds table[first..last], clamped to slot room + 1, to the task's pages.
 template <class T>
@@ -237,9 +242,23 @@ void add_region(ColumnThreads& t, T* table, std::int64_t first, std::int64_t las
 // fills it.
 void plan_populate(ColumnThreads& t, const LpModel& lp, std::size_t bytes) {
     t.region_count = 0;
-    if (t.section != Section::columns) return;  // RHS stores nothing new
-    const std::int64_t more = records_in(bytes);
+    if (t.section == Section::rhs) return;  // RHS stores nothing new
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
+    if (t.section == Section::rows) {
+        // A row, and for most rows a slack column of one entry.
+        const std::int64_t more = rows_in(bytes), m = std::int64_t{lp.m} + 1;
+        add_region(t, lp.rowname, m, m + more, lp.row_room);
+        add_region(t, lp.rowtype, m, m + more, lp.row_room);
+        add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
+        add_region(t, lp.aval, nz, nz + more, lp.nz_room);
+        add_region(t, lp.colname, n, n + more, lp.col_room);
+        add_region(t, lp.colstart, n, n + more, lp.col_room);
+        add_region(t, lp.c, n, n + more, lp.col_room);
+        add_region(t, lp.lbounds, n, n + more, lp.col_room);
+        add_region(t, lp.ubounds, n, n + more, lp.col_room);
+        return;
+    }
+    const std::int64_t more = records_in(bytes);
     add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
     add_region(t, lp.aval, nz, nz + more, lp.nz_room);
     add_region(t, lp.colname, n, n + more, lp.col_room);
@@ -405,11 +424,11 @@ Taken take_round(Reading& r, Section section, const ColumnRound& round, bool& st
         for (const ColumnRecord& record : chunk.records) {
             r.rec = record.rec;
             in.number = base + record.line;
-            if (section == Section::rhs) {
-                take_rhs_record(r, record.row2, record.row3);
-                continue;
+            switch (section) {
+            case Section::rows: outcome = take_row_record(r); break;
+            case Section::columns: outcome = take_column_record(r, started, record.row2, record.row3); break;
+            default: outcome = take_rhs_record(r, record.row2, record.row3); break;
             }
-            outcome = take_column_record(r, started, record.row2, record.row3);
             if (outcome != Outcome::finished) return Taken::outcome;
         }
         in.number = base + chunk.lines;

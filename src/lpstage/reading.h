@@ -40,7 +40,7 @@ struct Reading {
     Bounds bounds = Bounds::ignore;
     std::int64_t bounds_ignored[6] = {};
 
-    int threads = 0;            // COLUMNS' and RHS' threads as ReadOptions asks; 0: the environment or the cores
+    int threads = 0;            // the sections' threads as ReadOptions asks; 0: the environment or the cores
     unsigned pass_threads = 1;  // the threads a pass over a large table may use: reading_threads'
 
     // ROWS and OBJSENSE.

@@ -34,9 +34,10 @@ Outcome set_range(Reading& r, Name name, double value) {
 
 }  // namespace
 
-void take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3) {
+Outcome take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3) {
     set_rhs(r, row2, r.rec.value1);
     set_rhs(r, row3, r.rec.value2);
+    return Outcome::finished;
 }
 
 Outcome read_rhs(Reading& r) {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/record.h"
 #include "lpstage/sections.h"
@@ -39,40 +40,51 @@ bool add_slack(Reading& r, Name name, double sign) {
 
 }  // namespace
 
+Outcome take_row_record(Reading& r) {
+    LpModel& lp = *r.lp;
+    const MpsRecord& rec = r.rec;
+    // An N line counts against the limit while it is read.
+    if (++lp.m > lp.row_room && !make_room(r, Table::rows, lp.m)) return full(r, Outcome::too_many_rows);
+    lp.rowname[lp.m] = rec.name1;
+    switch (row_kind(rec.code)) {
+    case 'N':
+        if (!r.objfound) {
+            lp.objname = rec.name1;
+            r.objfound = true;
+        }
+        --lp.m;  // N rows are never stored
+        return Outcome::finished;
+    case 'G':
+        lp.rowtype[lp.m] = row_G;
+        return add_slack(r, rec.name1, -1) ? Outcome::finished : Outcome::error;
+    case 'L':
+        lp.rowtype[lp.m] = row_L;
+        return add_slack(r, rec.name1, +1) ? Outcome::finished : Outcome::error;
+    case 'E': lp.rowtype[lp.m] = row_E; return Outcome::finished;
+    default:
+        // As callers know it: no blanks around it, unlike the other messages.
+        say(r.console, "data for row must start with N,G,L, or E");
+        return Outcome::error;
+    }
+}
+
 Outcome read_rows(Reading& r) {
     LpModel& lp = *r.lp;
     const MpsRecord& rec = r.rec;
     if (!find_rows_keyword(r)) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
+    ColumnThreads threads;
+    choose_column_threads(r, Section::rows, threads);
+    bool started = false;  // COLUMNS' own
     for (;;) {
+        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) {
+            if (outcome != Outcome::finished) return outcome;
+            continue;
+        }
         if (!next_record(r, Section::rows)) return Outcome::error;
         if (rec.code[0] != ' ') break;
-        // An N line counts against the limit while it is read.
-        if (++lp.m > lp.row_room && !make_room(r, Table::rows, lp.m)) return full(r, Outcome::too_many_rows);
-        lp.rowname[lp.m] = rec.name1;
-        switch (row_kind(rec.code)) {
-        case 'N':
-            if (!r.objfound) {
-                lp.objname = rec.name1;
-                r.objfound = true;
-            }
-            --lp.m;  // N rows are never stored
-            break;
-        case 'G':
-            lp.rowtype[lp.m] = row_G;
-            if (!add_slack(r, rec.name1, -1)) return Outcome::error;
-            break;
-        case 'L':
-            lp.rowtype[lp.m] = row_L;
-            if (!add_slack(r, rec.name1, +1)) return Outcome::error;
-            break;
-        case 'E': lp.rowtype[lp.m] = row_E; break;
-        default:
-            // As callers know it: no blanks around it, unlike the other messages.
-            say(r.console, "data for row must start with N,G,L, or E");
-            return Outcome::error;
-        }
+        if (Outcome outcome = take_row_record(r); outcome != Outcome::finished) return outcome;
     }
     push_back(r.lines);
     if (lp.objname == blank_name) {
