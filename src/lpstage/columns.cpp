@@ -6,10 +6,10 @@
 #include <new>
 #include <utility>
 
-#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/look_ahead.h"
 #include "lpstage/record.h"
+#include "lpstage/section_records.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -167,14 +167,14 @@ Outcome read_columns(Reading& r) {
     lp.nslack = lp.n;
     r.unsorted = false;
     r.integer = false;
-    ColumnThreads threads;
-    choose_column_threads(r, Section::columns, threads);
+    SectionThreads threads;
+    choose_section_threads(r, Section::columns, threads);
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.
     bool started = false;
     LookAhead ahead;
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) {
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }

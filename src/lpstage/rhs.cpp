@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/look_ahead.h"
+#include "lpstage/section_records.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -45,12 +45,12 @@ Outcome read_rhs(Reading& r) {
     const MpsRecord& rec = r.rec;
     if (!RDC1(r, "RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
-    ColumnThreads threads;
-    choose_column_threads(r, Section::rhs, threads);
+    SectionThreads threads;
+    choose_section_threads(r, Section::rhs, threads);
     bool started = false;  // COLUMNS' own
     LookAhead ahead;
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) continue;
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) continue;
         look_ahead(r, ahead);
         if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;

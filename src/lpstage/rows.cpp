@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "lpstage/column_records.h"
 #include "lpstage/keywords.h"
 #include "lpstage/record.h"
+#include "lpstage/section_records.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -74,11 +74,11 @@ Outcome read_rows(Reading& r) {
     if (!find_rows_keyword(r)) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
-    ColumnThreads threads;
-    choose_column_threads(r, Section::rows, threads);
+    SectionThreads threads;
+    choose_section_threads(r, Section::rows, threads);
     bool started = false;  // COLUMNS' own
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_column_span(r, threads, started, outcome)) {
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }

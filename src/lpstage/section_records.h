@@ -1,5 +1,5 @@
 // A ROWS, COLUMNS or RHS record as the section loop takes it, and the
-// parallel reading of those sections' lines (lpstage/parallel_columns.cpp):
+// parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
 // worker threads read the records and look up their rows; the reading thread
 // takes them in file order through the same code as the serial loop, or, for
 // COLUMNS, places them in the store for the workers to copy where taking
@@ -52,7 +52,7 @@ Outcome take_column_record(Reading& r, bool& started, std::int32_t row2, std::in
 
 // A data record read by a worker: the record, its rows and its line,
 // counted from the chunk's first line (1).
-struct ColumnRecord {
+struct SectionRecord {
     MpsRecord rec;
     std::int32_t row2, row3;
     std::int32_t line;
@@ -84,10 +84,10 @@ struct ChunkPlace {
 };
 
 // A run of whole lines of a round's text, read by one worker.
-struct ColumnChunk {
+struct SectionChunk {
     const char* begin = nullptr;
     const char* end = nullptr;  // after the last line's LF
-    std::vector<ColumnRecord> records;
+    std::vector<SectionRecord> records;
     std::int32_t lines = 0;      // lines read; when stopped, those before `stop`
     const char* stop = nullptr;  // a line left to the serial reading, if any
     ChunkShape shape;
@@ -95,8 +95,8 @@ struct ColumnChunk {
 };
 
 // The chunks of one round and where their text lies in the file.
-struct ColumnRound {
-    std::vector<ColumnChunk> chunks;
+struct SectionRound {
+    std::vector<SectionChunk> chunks;
     int count = 0;                 // chunks in use
     int placed = 0;                // chunks a task copies into the store, from the first
     const char* text = nullptr;    // the round's text
@@ -107,7 +107,7 @@ struct ColumnRound {
 // The text a round of a plain file's reading reads: the whole lines the file
 // gives next and, after them, the start of a line the next round carries
 // over. Two take turns: workers read one while the other is filled.
-struct ColumnText {
+struct SectionText {
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;      // bytes held
     std::int64_t offset = 0;   // the file offset of bytes[0]
@@ -115,7 +115,7 @@ struct ColumnText {
 };
 
 // A part of the next round's text that a worker reads from the file.
-struct ColumnPiece {
+struct SectionPiece {
     char* to = nullptr;
     std::size_t wanted = 0;
     std::int64_t at = 0;    // the file offset
@@ -130,11 +130,11 @@ struct PageRegion {
 
 // The worker threads of one ROWS, COLUMNS or RHS section: started at the
 // first span that pays for them, stopped and joined when the section ends.
-struct ColumnThreads {
-    ColumnThreads() = default;
-    ColumnThreads(const ColumnThreads&) = delete;
-    ColumnThreads& operator=(const ColumnThreads&) = delete;
-    ~ColumnThreads();
+struct SectionThreads {
+    SectionThreads() = default;
+    SectionThreads(const SectionThreads&) = delete;
+    SectionThreads& operator=(const SectionThreads&) = delete;
+    ~SectionThreads();
 
     Section section = Section::columns;  // the section read: ROWS, COLUMNS or RHS
     int wanted = 1;               // the threads of the reading, the reading's own included
@@ -153,11 +153,11 @@ struct ColumnThreads {
     // the store, then the chunks to read.
     const Reading* reading = nullptr;
     int fd = -1;
-    ColumnPiece pieces[8];
+    SectionPiece pieces[8];
     int piece_count = 0;
-    ColumnChunk* chunks = nullptr;
+    SectionChunk* chunks = nullptr;
     int chunk_count = 0;
-    ColumnRound* placing = nullptr;  // a round whose chunks the task copies into the store
+    SectionRound* placing = nullptr;  // a round whose chunks the task copies into the store
     int next_job = 0;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.
@@ -166,13 +166,13 @@ struct ColumnThreads {
     int region_count = 0;
     // Two rounds and their texts: one read by the workers while the reading
     // thread takes the records of the other.
-    ColumnRound rounds[2];
-    ColumnText texts[2];
+    SectionRound rounds[2];
+    SectionText texts[2];
 };
 
 // The threads the section (ROWS, COLUMNS or RHS) may use: reading_threads',
 // one for free format.
-void choose_column_threads(const Reading& r, Section section, ColumnThreads& threads);
+void choose_section_threads(const Reading& r, Section section, SectionThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next
 // line on, in parallel, and takes their records in file order; a line the
@@ -180,6 +180,6 @@ void choose_column_threads(const Reading& r, Section section, ColumnThreads& thr
 // loop to read next. False when it read nothing: no threads, or too little
 // text; else `outcome` is the records' (finished to read on). `started` is
 // COLUMNS' own: a column has been started.
-bool read_column_span(Reading& r, ColumnThreads& threads, bool& started, Outcome& outcome);
+bool read_section_span(Reading& r, SectionThreads& threads, bool& started, Outcome& outcome);
 
 }  // namespace lpstage

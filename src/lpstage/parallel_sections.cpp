@@ -1,15 +1,17 @@
-// The parallel reading of ROWS, COLUMNS and RHS. The reading thread hands the whole lines
-// of its current block, cut at line ends into chunks, to worker threads; each
-// reads its chunk's fixed-format records, looks up their rows (which only
-// reads the store and its indexes) and notes the chunk's shape: its runs of
-// one column, its entries, whether their rows ascend. Where a round's records
-// need nothing but to be stored (the common case: columns in row order, no
-// MARKER switching the integer marks, room in the tables), the reading
-// thread places each chunk in the store from the shapes and the workers copy
-// them there. Otherwise it takes the records in file order through
-// take_column_record, the serial loop's own code, so that the sorts, the
-// messages and their repeat counts are the serial reading's. Either way the
-// store is the serial reading's, bit for bit.
+// The parallel reading of ROWS, COLUMNS and RHS. The reading thread hands
+// the whole lines of its current block, cut at line ends into chunks, to
+// worker threads; each reads its chunk's fixed-format records and, in
+// COLUMNS and RHS, looks up their rows (which only reads the store and its
+// indexes). The reading thread takes the records in file order through the
+// serial loop's own code (take_row_record, take_column_record,
+// take_rhs_record), so that the store, the sorts, the messages and their
+// repeat counts are the serial reading's, bit for bit. In COLUMNS a worker
+// also notes its chunk's shape: its runs of one column, its entries, whether
+// their rows ascend. Where a round's records need nothing but to be stored
+// (the common case: columns in row order, no MARKER switching the integer
+// marks, room in the tables), the reading thread places each chunk in the
+// store from the shapes and the workers copy them there, with the same
+// result.
 // A line a worker cannot take alone (a keyword or TAB line, text between the
 // fields, a field that is no number) ends its chunk: the records before it
 // are taken, the later chunks dropped, and the serial loop reads that line
@@ -29,9 +31,9 @@
 #include <system_error>
 #include <utility>
 
-#include "lpstage/column_records.h"
 #include "lpstage/number.h"
 #include "lpstage/parts.h"
+#include "lpstage/section_records.h"
 
 namespace lpstage {
 
@@ -57,9 +59,9 @@ bool gaps_blank(const char* text) {
 // Looks up the rows of the chunk's records. A lookup waits on memory once
 // the row names' hash outgrows the caches: the buckets of the records a few
 // ahead are asked for first, so that the waits overlap.
-void look_up_rows(const Reading& r, Section section, ColumnChunk& chunk) {
+void look_up_rows(const Reading& r, Section section, SectionChunk& chunk) {
     constexpr std::size_t ahead = 8;
-    ColumnRecord* records = chunk.records.data();
+    SectionRecord* records = chunk.records.data();
     const std::size_t count = chunk.records.size();
     for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
         prefetch_row(r, records[i].rec.name2);
@@ -83,7 +85,7 @@ void look_up_rows(const Reading& r, Section section, ColumnChunk& chunk) {
 
 // The shape of the chunk's records, as take_column_record would meet them
 // from a column of another name: their runs, entries and row order.
-void shape_chunk(ColumnChunk& chunk) {
+void shape_chunk(SectionChunk& chunk) {
     ChunkShape& shape = chunk.shape;
     shape = ChunkShape{};
     if (chunk.records.empty()) return;
@@ -91,7 +93,7 @@ void shape_chunk(ColumnChunk& chunk) {
     Name current = shape.first_name;
     std::int32_t lastrow = 0;
     shape.runs = 1;
-    for (const ColumnRecord& record : chunk.records) {
+    for (const SectionRecord& record : chunk.records) {
         const MpsRecord& rec = record.rec;
         if (rec.name1 != current) {
             current = rec.name1;
@@ -120,13 +122,13 @@ void shape_chunk(ColumnChunk& chunk) {
 // take_column_record stores them: every run but a continued first one
 // starts a column; the cost of a continued column is left to the reading
 // thread, since the worker that started the column may still write it.
-void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
+void copy_chunk(LpModel& lp, const SectionChunk& chunk) {
     std::int32_t nz = chunk.place.nz, n = chunk.place.n;
     bool continued = chunk.place.continues;
     Name current = chunk.shape.first_name;
     const std::uint8_t mark = chunk.place.integer ? col_integer : col_plain;
     for (std::size_t i = 0; i < chunk.records.size(); ++i) {
-        const ColumnRecord& record = chunk.records[i];
+        const SectionRecord& record = chunk.records[i];
         const MpsRecord& rec = record.rec;
         if (i == 0 ? !continued : rec.name1 != current) {
             continued = false;
@@ -155,7 +157,7 @@ void copy_chunk(LpModel& lp, const ColumnChunk& chunk) {
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
-void read_chunk(const Reading& r, Section section, ColumnChunk& chunk) {
+void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
     chunk.records.clear();
     // Room at once for a record every 25 bytes, what entry lines take at
     // least: the pages not filled are never touched, where growing by
@@ -177,7 +179,7 @@ void read_chunk(const Reading& r, Section section, ColumnChunk& chunk) {
             text = padded;
         }
         if (text[0] != '*') {
-            ColumnRecord record;
+            SectionRecord record;
             MpsRecord& rec = record.rec;
             if (text[0] != ' ' || !gaps_blank(text) || read_number(text + 24, rec.value1) != NumberRead::ok ||
                 read_number(text + 49, rec.value2) != NumberRead::ok) {
@@ -229,9 +231,9 @@ std::int64_t rows_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes
 
 // Adds table[first..last], clamped to slot room + 1, to the task's pages.
 template <class T>
-void add_region(ColumnThreads& t, T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
+void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
     last = std::min(last, room + 1);
-    if (!table || first > last || t.region_count == ColumnThreads::most_regions) return;
+    if (!table || first > last || t.region_count == SectionThreads::most_regions) return;
     t.regions[t.region_count++] = {reinterpret_cast<char*>(table + first),
                                    sizeof(T) * static_cast<std::size_t>(last - first + 1)};
 }
@@ -240,7 +242,7 @@ void add_region(ColumnThreads& t, T* table, std::int64_t first, std::int64_t las
 // store's last, as many as `bytes` of text may add. Taken before the task
 // starts, so the workers never read the store while the reading thread
 // fills it.
-void plan_populate(ColumnThreads& t, const LpModel& lp, std::size_t bytes) {
+void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes) {
     t.region_count = 0;
     if (t.section == Section::rhs) return;  // RHS stores nothing new
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
@@ -270,7 +272,7 @@ void plan_populate(ColumnThreads& t, const LpModel& lp, std::size_t bytes) {
 }
 
 // Reads one piece of the next round's text from the file, to its end.
-void read_piece(int fd, ColumnPiece& piece) {
+void read_piece(int fd, SectionPiece& piece) {
     piece.got = 0;
     while (piece.got < piece.wanted) {
         const ssize_t got = ::pread(fd, piece.to + piece.got, piece.wanted - piece.got,
@@ -284,14 +286,14 @@ void read_piece(int fd, ColumnPiece& piece) {
 // The bytes of table one job faults in.
 constexpr std::size_t populate_part = std::size_t{1} << 20;
 
-int populate_jobs(const ColumnThreads& t) {
+int populate_jobs(const SectionThreads& t) {
     std::size_t jobs = 0;
     for (int i = 0; i < t.region_count; ++i) jobs += (t.regions[i].bytes + populate_part - 1) / populate_part;
     return static_cast<int>(jobs);
 }
 
 // Faults in job k of the task's pages.
-void populate_job(const ColumnThreads& t, int k) {
+void populate_job(const SectionThreads& t, int k) {
     for (int i = 0; i < t.region_count; ++i) {
         const PageRegion& region = t.regions[i];
         const auto jobs = static_cast<int>((region.bytes + populate_part - 1) / populate_part);
@@ -309,7 +311,7 @@ void populate_job(const ColumnThreads& t, int k) {
 // to read first, then the parts of the pages to fault in, the chunks to copy
 // into the store, and the chunks to read. The jobs and their numbers are set
 // before the task starts and do not change while it runs.
-void do_jobs(ColumnThreads& t) {
+void do_jobs(SectionThreads& t) {
     const int pages = populate_jobs(t);
     const int copies = t.placing ? t.placing->placed : 0;
     for (;;) {
@@ -331,7 +333,7 @@ void do_jobs(ColumnThreads& t) {
     }
 }
 
-void work(ColumnThreads& t) {
+void work(SectionThreads& t) {
     std::uint64_t seen = 0;
     for (;;) {
         {
@@ -350,10 +352,10 @@ void work(ColumnThreads& t) {
 }
 
 // Starts the workers, once; false when none could be started.
-bool start_workers(ColumnThreads& t) {
+bool start_workers(SectionThreads& t) {
     if (!t.workers.empty()) return true;
     try {
-        for (ColumnRound& round : t.rounds) round.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
+        for (SectionRound& round : t.rounds) round.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
         t.workers.reserve(static_cast<std::size_t>(t.wanted - 1));
         for (int i = 1; i < t.wanted; ++i) t.workers.emplace_back([&t] { work(t); });
     } catch (const std::bad_alloc&) {
@@ -363,12 +365,12 @@ bool start_workers(ColumnThreads& t) {
 }
 
 // Cuts text[0, bytes), whole lines, into the round's chunks at line ends.
-void cut_chunks(ColumnRound& round, const char* text, std::size_t bytes) {
+void cut_chunks(SectionRound& round, const char* text, std::size_t bytes) {
     const int count = static_cast<int>(round.chunks.size());
     const char* const end = text + bytes;
     const char* at = text;
     for (int k = 0; k < count; ++k) {
-        ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         chunk.begin = at;
         const char* target = text + bytes * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(count);
         if (k == count - 1 || target <= at) {
@@ -386,7 +388,7 @@ void cut_chunks(ColumnRound& round, const char* text, std::size_t bytes) {
 
 // Starts a task on the workers: the pieces, the chunks of `placing` to copy
 // into the store (if any), then the chunks of `round` to read (if any).
-void start_task(ColumnThreads& t, const Reading& r, ColumnRound* round, int pieces, ColumnRound* placing) {
+void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pieces, SectionRound* placing) {
     {
         std::lock_guard<std::mutex> lock(t.guard);
         t.reading = &r;
@@ -404,7 +406,7 @@ void start_task(ColumnThreads& t, const Reading& r, ColumnRound* round, int piec
 
 // Does the task's jobs left on the reading thread too; returns when the
 // workers are done.
-void finish_task(ColumnThreads& t) {
+void finish_task(SectionThreads& t) {
     do_jobs(t);
     std::unique_lock<std::mutex> lock(t.guard);
     t.done.wait(lock, [&] { return t.busy == 0; });
@@ -414,14 +416,14 @@ void finish_task(ColumnThreads& t) {
 // serial reading (`stop`), or up to a record whose outcome ends the section.
 enum class Taken { all, stop_line, outcome };
 
-Taken take_round(Reading& r, Section section, const ColumnRound& round, bool& started, Outcome& outcome,
+Taken take_round(Reading& r, Section section, const SectionRound& round, bool& started, Outcome& outcome,
                  const char*& stop) {
     Lines& in = r.lines;
     long base = in.number;
     outcome = Outcome::finished;  // also when the round holds no record to take
     for (int k = 0; k < round.count; ++k) {
-        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        for (const ColumnRecord& record : chunk.records) {
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        for (const SectionRecord& record : chunk.records) {
             r.rec = record.rec;
             in.number = base + record.line;
             switch (section) {
@@ -449,7 +451,7 @@ Taken take_round(Reading& r, Section section, const ColumnRound& round, bool& st
 // `placed` chunks are left for a task to copy (copy_chunk) and for
 // finish_placing. False, with nothing changed, where the round must be
 // taken by take_round (the tables may have grown), and in RHS.
-bool place_round(Reading& r, Section section, ColumnRound& round, bool& started, Taken& taken,
+bool place_round(Reading& r, Section section, SectionRound& round, bool& started, Taken& taken,
                  const char*& stop) {
     LpModel& lp = *r.lp;
     if (section != Section::columns || r.unsorted) return false;
@@ -461,7 +463,7 @@ bool place_round(Reading& r, Section section, ColumnRound& round, bool& started,
     Name curcol = r.curcol;
     std::int32_t lastrow = r.lastrow;
     for (int k = 0; k < count; ++k) {
-        ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         const ChunkShape& shape = chunk.shape;
         if (shape.runs == 0) continue;
         if (!shape.in_row_order || (shape.marker && lp.colmark)) return false;
@@ -481,7 +483,7 @@ bool place_round(Reading& r, Section section, ColumnRound& round, bool& started,
 
     Lines& in = r.lines;
     for (int k = 0; k < count; ++k) {
-        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         in.number += chunk.lines;
         if (!chunk.records.empty()) r.rec = chunk.records.back().rec;
         if (chunk.stop) stop = chunk.stop;
@@ -498,16 +500,16 @@ bool place_round(Reading& r, Section section, ColumnRound& round, bool& started,
 
 // Once the placed chunks are copied: the costs of the columns a chunk
 // continued, in file order, the last one given winning as it does when taken.
-void finish_placing(LpModel& lp, ColumnRound& round) {
+void finish_placing(LpModel& lp, SectionRound& round) {
     for (int k = 0; k < round.placed; ++k) {
-        const ColumnChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         if (chunk.place.continues && chunk.shape.first_cost) lp.c[chunk.place.n] = chunk.shape.cost;
     }
     round.placed = 0;
 }
 
 // A task of nothing but the copies of a placed round, then its finish.
-void copy_placed(ColumnThreads& t, const Reading& r, ColumnRound& round) {
+void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round) {
     t.region_count = 0;
     start_task(t, r, nullptr, 0, &round);
     finish_task(t);
@@ -527,11 +529,11 @@ constexpr off_t large_rounds_file_bytes = off_t{256} << 20;
 constexpr std::size_t first_read = small_round;
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 
-bool plain_pipeline_fits(const Reading& r, ColumnThreads& t) {
+bool plain_pipeline_fits(const Reading& r, SectionThreads& t) {
     const Input& input = *r.lines.input;
     if (input.compressed || !input_is_regular(input) || input.plain_end || input.first_pending) return false;
     if (r.lines.block_end - r.lines.block_pos > t.round_bytes) return false;
-    for (ColumnText& text : t.texts) {
+    for (SectionText& text : t.texts) {
         if (!text.bytes) text.bytes.reset(new (std::nothrow) char[t.round_bytes]);
         if (!text.bytes) return false;
     }
@@ -556,7 +558,7 @@ void tell_progress(const Reading& r, std::int64_t at) {
 
 // Plans the reading of the text after `now`, with the line it carries over,
 // into `next`; answers the pieces, 0 when there is no next round.
-int plan_pieces(ColumnThreads& t, const ColumnText& now, std::size_t lines_end, ColumnText& next,
+int plan_pieces(SectionThreads& t, const SectionText& now, std::size_t lines_end, SectionText& next,
                 std::size_t reading) {
     const std::size_t carry = now.size - lines_end;
     if (now.end || carry > t.round_bytes / 2) return 0;
@@ -567,7 +569,7 @@ int plan_pieces(ColumnThreads& t, const ColumnText& now, std::size_t lines_end, 
     std::size_t wanted = std::min(reading, t.round_bytes - carry);
     int count = 0;
     for (std::size_t done = 0; done < wanted && count < 8; ++count) {
-        ColumnPiece& piece = t.pieces[count];
+        SectionPiece& piece = t.pieces[count];
         piece.to = next.bytes.get() + carry + done;
         piece.wanted = std::min(piece_size, wanted - done);
         piece.at = now.offset + static_cast<std::int64_t>(now.size + done);
@@ -578,7 +580,7 @@ int plan_pieces(ColumnThreads& t, const ColumnText& now, std::size_t lines_end, 
 
 // The next round's text as its pieces gave it: up to the first piece the
 // file did not fill.
-void gather_pieces(const ColumnThreads& t, int count, ColumnText& next) {
+void gather_pieces(const SectionThreads& t, int count, SectionText& next) {
     for (int k = 0; k < count; ++k) {
         next.size += t.pieces[k].got;
         if (t.pieces[k].got < t.pieces[k].wanted) {
@@ -593,11 +595,11 @@ void gather_pieces(const ColumnThreads& t, int count, ColumnText& next) {
 // records of the round before. Where the rounds end (a line left to the
 // serial reading, a record that ends the section, the file's end or an
 // interrupt), the file is set to be read on from the first line not taken.
-bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& outcome) {
+bool read_plain_rounds(Reading& r, SectionThreads& t, bool& started, Outcome& outcome) {
     Lines& in = r.lines;
     const off_t position = ::lseek(in.input->fd, 0, SEEK_CUR);
     if (position < 0) return false;
-    ColumnText* now = &t.texts[0];
+    SectionText* now = &t.texts[0];
     const std::size_t rest = in.block_end - in.block_pos;
     std::memcpy(now->bytes.get(), in.block + in.block_pos, rest);
     now->size = rest;
@@ -606,11 +608,11 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
     in.block_pos = in.block_end;
     outcome = Outcome::finished;
     std::size_t reading = first_read;
-    ColumnRound* before = nullptr;  // read, its records not yet taken
+    SectionRound* before = nullptr;  // read, its records not yet taken
     for (int k = 0;; k ^= 1) {
         now = &t.texts[k];
-        ColumnText& next = t.texts[k ^ 1];
-        ColumnRound& round = t.rounds[k];
+        SectionText& next = t.texts[k ^ 1];
+        SectionRound& round = t.rounds[k];
         const char* last_lf =
             now->size ? static_cast<const char*>(memrchr(now->bytes.get(), '\n', now->size)) : nullptr;
         const std::size_t lines_end = last_lf ? static_cast<std::size_t>(last_lf + 1 - now->bytes.get()) : 0;
@@ -626,7 +628,7 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
         finish_task(t);
         if (placed) finish_placing(*r.lp, *before);
         if (taken != Taken::all) {
-            const ColumnRound& at = *before;
+            const SectionRound& at = *before;
             leave_at(r, at.offset + (stop ? stop - at.text : static_cast<std::ptrdiff_t>(at.lines_end)));
             t.serial_next = taken == Taken::stop_line;
             return true;
@@ -654,7 +656,7 @@ bool read_plain_rounds(Reading& r, ColumnThreads& t, bool& started, Outcome& out
 
 }  // namespace
 
-ColumnThreads::~ColumnThreads() {
+SectionThreads::~SectionThreads() {
     {
         std::lock_guard<std::mutex> lock(guard);
         stopping = true;
@@ -663,7 +665,7 @@ ColumnThreads::~ColumnThreads() {
     for (std::thread& worker : workers) worker.join();
 }
 
-void choose_column_threads(const Reading& r, Section section, ColumnThreads& t) {
+void choose_section_threads(const Reading& r, Section section, SectionThreads& t) {
     t.section = section;
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
@@ -675,7 +677,7 @@ void choose_column_threads(const Reading& r, Section section, ColumnThreads& t) 
     t.round_bytes = input.opened.st_size >= large_rounds_file_bytes ? large_round : small_round;
 }
 
-bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outcome) {
+bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& outcome) {
     Lines& in = r.lines;
     if (t.serial_next) {
         t.serial_next = false;
@@ -692,7 +694,7 @@ bool read_column_span(Reading& r, ColumnThreads& t, bool& started, Outcome& outc
     if (plain_pipeline_fits(r, t)) return read_plain_rounds(r, t, started, outcome);
 
     // A compressed file or a pipe: the current block's whole lines, one round.
-    ColumnRound& round = t.rounds[0];
+    SectionRound& round = t.rounds[0];
     cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
     plan_populate(t, *r.lp, round.lines_end);
     start_task(t, r, &round, 0, nullptr);
