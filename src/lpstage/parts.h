@@ -1,6 +1,7 @@
 // Work cut into parts, run on short-lived helper threads beside the caller's:
-// for a large fill or copy whose time is mostly the kernel's zeroing of
-// fresh pages, which then goes on on several cores at once.
+// a large table's fill, a large hash's build, a pass over every entry, once
+// each in a reading, where the kernel's zeroing of fresh pages and the
+// memory's waits then go on on several cores at once.
 #pragma once
 
 #include <cstddef>
