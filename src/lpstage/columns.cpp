@@ -167,7 +167,7 @@ Outcome read_columns(Reading& r) {
     lp.nslack = lp.n;
     r.unsorted = false;
     r.integer = false;
-    SectionThreads threads;
+    SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::columns, threads);
     // The first record always starts a column, whatever its name, so no
     // entry can land in a slack column.

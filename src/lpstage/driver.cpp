@@ -12,13 +12,14 @@
 #include "lpstage/keywords.h"
 #include "lpstage/parts.h"
 #include "lpstage/reading.h"
+#include "lpstage/section_records.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
 
 namespace {
 
-Outcome read_sections(Reading& r) {
+Outcome read_all_sections(Reading& r) {
     if (!RDC1(r, "NAME", 4)) return Outcome::error;
     push_back(r.lines);
     read_line80(r, r.lp->nameline);
@@ -28,6 +29,15 @@ Outcome read_sections(Reading& r) {
     // Nothing after ENDATA is read, but a stream that fails its check behind
     // it must not stage either.
     return RDC1(r, "ENDATA", 6) && input_intact(r) ? Outcome::finished : Outcome::error;
+}
+
+// The sections, with the workers they share; none outlives them.
+Outcome read_sections(Reading& r) {
+    SectionThreads threads;
+    r.section_threads = &threads;
+    const Outcome outcome = read_all_sections(r);
+    r.section_threads = nullptr;
+    return outcome;
 }
 
 // From this many entries on, the passes over every entry are cut into parts

@@ -224,9 +224,21 @@ void populate(char* begin, std::size_t bytes) {
 // At most this many records, and so entries and columns, in a span of this
 // many bytes: a record line has at least 25 bytes (two entries at least 50).
 std::int64_t records_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
-// About as many rows as a span of ROWS holds: a line of a row of 8
-// characters has 13 bytes. The pages of any more fault in as they are
-// filled.
+// The records of a round read, up to its first stop: what taking it adds;
+// `stops`: whether a line stops it (the section's end, most often).
+std::int64_t records_of(const SectionRound& round, bool& stops) {
+    std::int64_t records = 0;
+    stops = false;
+    for (int k = 0; k < round.count && !stops; ++k) {
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        records += static_cast<std::int64_t>(chunk.records.size());
+        stops = chunk.stop != nullptr;
+    }
+    return records;
+}
+
+// About as many rows as `bytes` of ROWS hold: a line of a row of 8
+// characters has 13 bytes.
 std::int64_t rows_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 13 + 2); }
 
 // Adds table[first..last], clamped to slot room + 1, to the task's pages.
@@ -238,17 +250,24 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t la
                                    sizeof(T) * static_cast<std::size_t>(last - first + 1)};
 }
 
-// Sets the task's pages to fault in: the entries and columns after the
-// store's last, as many as `bytes` of text may add. Taken before the task
-// starts, so the workers never read the store while the reading thread
+// Sets the task's pages to fault in: in COLUMNS, the entries and columns
+// after the store's last, as many as `bytes` of text may add; in ROWS, the
+// rows and slack columns of the round the reading thread takes (`taken`),
+// and of the round after it only where that one goes on with the section,
+// since a round's text may run far past the section's end. Taken before the
+// task starts, so the workers never read the store while the reading thread
 // fills it.
-void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes) {
+void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, const SectionRound* taken) {
     t.region_count = 0;
     if (t.section == Section::rhs) return;  // RHS stores nothing new
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
     if (t.section == Section::rows) {
         // A row, and for most rows a slack column of one entry.
-        const std::int64_t more = rows_in(bytes), m = std::int64_t{lp.m} + 1;
+        bool stops = true;
+        std::int64_t more = taken ? records_of(*taken, stops) : 0;
+        if (!stops) more += rows_in(bytes - taken->lines_end);
+        if (more == 0) return;
+        const std::int64_t m = std::int64_t{lp.m} + 1;
         add_region(t, lp.rowname, m, m + more, lp.row_room);
         add_region(t, lp.rowtype, m, m + more, lp.row_room);
         add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
@@ -622,7 +641,7 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, bool& started, Outcome& ou
         Taken taken = Taken::all;
         const char* stop = nullptr;
         const bool placed = before && place_round(r, t.section, *before, started, taken, stop);
-        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end);
+        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end, before);
         start_task(t, r, &round, pieces, placed ? before : nullptr);
         if (before && !placed) taken = take_round(r, t.section, *before, started, outcome, stop);
         finish_task(t);
@@ -667,6 +686,7 @@ SectionThreads::~SectionThreads() {
 
 void choose_section_threads(const Reading& r, Section section, SectionThreads& t) {
     t.section = section;
+    t.serial_next = false;
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
@@ -696,7 +716,7 @@ bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& ou
     // A compressed file or a pipe: the current block's whole lines, one round.
     SectionRound& round = t.rounds[0];
     cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
-    plan_populate(t, *r.lp, round.lines_end);
+    plan_populate(t, *r.lp, round.lines_end, nullptr);
     start_task(t, r, &round, 0, nullptr);
     finish_task(t);
     const char* stop = nullptr;

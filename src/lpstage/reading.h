@@ -16,6 +16,8 @@
 
 namespace lpstage {
 
+struct SectionThreads;
+
 // An entry of a column being put in row order (SRTCOL).
 struct ColumnEntry {
     std::int32_t row;
@@ -41,6 +43,10 @@ struct Reading {
     std::int64_t bounds_ignored[6] = {};
 
     int threads = 0;            // the sections' threads as ReadOptions asks; 0: the environment or the cores
+    // The workers of ROWS, COLUMNS and RHS, and their buffers, shared by the
+    // three: started at the first span that pays for them, joined when the
+    // sections are read (read_sections owns them).
+    SectionThreads* section_threads = nullptr;
     unsigned pass_threads = 1;  // the threads a pass over a large table may use: reading_threads'
 
     // ROWS and OBJSENSE.

@@ -45,7 +45,7 @@ Outcome read_rhs(Reading& r) {
     const MpsRecord& rec = r.rec;
     if (!RDC1(r, "RHS", 3)) return Outcome::error;
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
-    SectionThreads threads;
+    SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::rhs, threads);
     bool started = false;  // COLUMNS' own
     LookAhead ahead;

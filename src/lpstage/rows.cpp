@@ -74,7 +74,7 @@ Outcome read_rows(Reading& r) {
     if (!find_rows_keyword(r)) return Outcome::error;
     lp.objname = blank_name;
     lp.m = lp.n = lp.nz = 0;
-    SectionThreads threads;
+    SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::rows, threads);
     bool started = false;  // COLUMNS' own
     for (;;) {

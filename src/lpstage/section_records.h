@@ -128,8 +128,10 @@ struct PageRegion {
     std::size_t bytes = 0;
 };
 
-// The worker threads of one ROWS, COLUMNS or RHS section: started at the
-// first span that pays for them, stopped and joined when the section ends.
+// The worker threads of a reading's ROWS, COLUMNS and RHS sections, with
+// their buffers: started at the first span that pays for them, kept for the
+// next section (a thread and a fresh buffer cost more than a section of a
+// few MB saves), stopped and joined when the sections are read.
 struct SectionThreads {
     SectionThreads() = default;
     SectionThreads(const SectionThreads&) = delete;
@@ -170,8 +172,8 @@ struct SectionThreads {
     SectionText texts[2];
 };
 
-// The threads the section (ROWS, COLUMNS or RHS) may use: reading_threads',
-// one for free format.
+// Sets the threads up for the section (ROWS, COLUMNS or RHS) about to be
+// read: reading_threads', one for free format.
 void choose_section_threads(const Reading& r, Section section, SectionThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next
