@@ -687,6 +687,11 @@ SectionThreads::~SectionThreads() {
 void choose_section_threads(const Reading& r, Section section, SectionThreads& t) {
     t.section = section;
     t.serial_next = false;
+    // The records go with their section: ROWS' short lines leave record
+    // tables far larger than the next section needs, and they would stay
+    // taken to the end of the reading.
+    for (SectionRound& round : t.rounds)
+        for (SectionChunk& chunk : round.chunks) std::vector<SectionRecord>().swap(chunk.records);
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
