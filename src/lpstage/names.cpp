@@ -193,9 +193,11 @@ Insert build_distinct(NameHash& hash, std::int64_t k, const Name* names, std::in
     return outcome;
 }
 
-// From this many slots on (4 MiB), a hash of distinct names is built on the
-// reading's threads, where it has them.
-constexpr std::size_t shared_build_slots = std::size_t{1} << 18;
+// From this many slots on (16 MiB, more than 262,144 names), a hash of
+// distinct names is built on the reading's threads, where it has them: below
+// it, starting the threads costs what they save (at 80,000 names one thread
+// takes about 1.5 ms, fifteen 3 ms).
+constexpr std::size_t shared_build_slots = std::size_t{1} << 20;
 
 // What one part of a shared build found.
 struct BuildPart {
