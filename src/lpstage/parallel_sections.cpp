@@ -250,6 +250,19 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t la
                                    sizeof(T) * static_cast<std::size_t>(last - first + 1)};
 }
 
+// Adds the `more` entries and columns after the store's last to the task's
+// pages: every table a column and its entries fill (the integer marks apart).
+void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t more) {
+    const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
+    add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
+    add_region(t, lp.aval, nz, nz + more, lp.nz_room);
+    add_region(t, lp.colname, n, n + more, lp.col_room);
+    add_region(t, lp.colstart, n, n + more, lp.col_room);
+    add_region(t, lp.c, n, n + more, lp.col_room);
+    add_region(t, lp.lbounds, n, n + more, lp.col_room);
+    add_region(t, lp.ubounds, n, n + more, lp.col_room);
+}
+
 // Sets the task's pages to fault in: in COLUMNS, the entries and columns
 // after the store's last, as many as `bytes` of text may add; in ROWS, the
 // rows and slack columns of the round the reading thread takes (`taken`),
@@ -260,7 +273,6 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t la
 void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, const SectionRound* taken) {
     t.region_count = 0;
     if (t.section == Section::rhs) return;  // RHS stores nothing new
-    const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
     if (t.section == Section::rows) {
         // A row, and for most rows a slack column of one entry.
         bool stops = true;
@@ -270,23 +282,12 @@ void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, cons
         const std::int64_t m = std::int64_t{lp.m} + 1;
         add_region(t, lp.rowname, m, m + more, lp.row_room);
         add_region(t, lp.rowtype, m, m + more, lp.row_room);
-        add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
-        add_region(t, lp.aval, nz, nz + more, lp.nz_room);
-        add_region(t, lp.colname, n, n + more, lp.col_room);
-        add_region(t, lp.colstart, n, n + more, lp.col_room);
-        add_region(t, lp.c, n, n + more, lp.col_room);
-        add_region(t, lp.lbounds, n, n + more, lp.col_room);
-        add_region(t, lp.ubounds, n, n + more, lp.col_room);
+        add_column_regions(t, lp, more);
         return;
     }
     const std::int64_t more = records_in(bytes);
-    add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
-    add_region(t, lp.aval, nz, nz + more, lp.nz_room);
-    add_region(t, lp.colname, n, n + more, lp.col_room);
-    add_region(t, lp.colstart, n, n + more, lp.col_room);
-    add_region(t, lp.c, n, n + more, lp.col_room);
-    add_region(t, lp.lbounds, n, n + more, lp.col_room);
-    add_region(t, lp.ubounds, n, n + more, lp.col_room);
+    add_column_regions(t, lp, more);
+    const std::int64_t n = std::int64_t{lp.n} + 1;
     add_region(t, lp.colmark, n, n + more, lp.col_room);
 }
 
