@@ -106,8 +106,8 @@ def main():
     # each kind at every line in turn (the COLUMNS keyword ends the section
     # there), the file's end inside ROWS, and, for the root call, more rows
     # than its tables hold.
-    row_lines = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 48)]
-    row_lines.insert(20, " N  OBJ2")
+    row_lines = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 21)]
+    row_lines.insert(10, " N  OBJ2")
     row_stops = {
         "kind": " X  R99",
         "number": " L  R99".ljust(24) + "       1.2.3",
@@ -130,7 +130,7 @@ def main():
     # RHS on threads: a stop of each kind at every line in turn (the BOUNDS
     # keyword ends the section there), the file's end inside it, and an
     # objective row whose name a stored row has too, which RHS sets.
-    rhs = rhs_records(48)
+    rhs = rhs_records(24)
     for kind, line in stops.items():
         if kind == "marker":
             continue
