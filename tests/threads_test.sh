@@ -20,8 +20,14 @@ if [ $large -eq 1 ]; then
     "$work/twice.mps" || exit 1
   files+=("$work/capacity.mps" "$work/twice.mps")
 fi
-status=0
+# The two counts at once, each into its own log: the test takes the time
+# of one.
+pids=()
 for threads in 8 3; do
-  "$source/bench/same_answers.sh" --threads $threads "$command" "${files[@]}" || status=1
+  "$source/bench/same_answers.sh" --threads $threads "$command" "${files[@]}" >"$work/log$threads" 2>&1 &
+  pids+=($!)
 done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+cat "$work/log8" "$work/log3"
 exit $status
