@@ -122,7 +122,7 @@ void finish_model(Reading& r) {
     if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(r.console, " reading done ");
-    finish_entries(lp, r.pass_threads);
+    finish_entries(lp, static_cast<unsigned>(r.threads));
     lp.source = input_identity(*r.lines.input);
 }
 
@@ -139,10 +139,8 @@ std::unique_ptr<Reading> new_reading(LpModel& lp, const Sink& sink, Format form,
     r->console.sink = sink;
     r->form = form;
     r->bounds = options.bounds;
-    r->threads = options.threads;
-    bool explicit_count = false;
-    r->pass_threads = static_cast<unsigned>(reading_threads(options.threads, explicit_count));
-    r->indexes.build_threads = r->pass_threads;
+    r->threads = reading_threads(options.threads, r->threads_explicit);
+    r->indexes.build_threads = static_cast<unsigned>(r->threads);
     r->lines.whole = form == Format::free;
     return r;
 }

@@ -32,7 +32,6 @@
 #include <utility>
 
 #include "lpstage/number.h"
-#include "lpstage/parts.h"
 #include "lpstage/section_records.h"
 
 namespace lpstage {
@@ -696,7 +695,8 @@ void choose_section_threads(const Reading& r, Section section, SectionThreads& t
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
-    t.wanted = reading_threads(r.threads, t.explicit_count);
+    t.wanted = r.threads;
+    t.explicit_count = r.threads_explicit;
     const Input& input = *r.lines.input;
     const off_t large = t.wanted < 4 ? large_file_bytes_few_threads : large_file_bytes;
     t.large_file = !input_is_regular(input) || input.opened.st_size >= large;

@@ -42,12 +42,15 @@ struct Reading {
     Bounds bounds = Bounds::ignore;
     std::int64_t bounds_ignored[6] = {};
 
-    int threads = 0;            // the sections' threads as ReadOptions asks; 0: the environment or the cores
+    // The threads the reading may use, its own included (reading_threads',
+    // worked out once), and whether ReadOptions or LPSTAGE_THREADS gave the
+    // count, which then holds for any file, however small.
+    int threads = 1;
+    bool threads_explicit = false;
     // The workers of ROWS, COLUMNS and RHS, and their buffers, shared by the
     // three: started at the first span that pays for them, joined when the
     // sections are read (read_sections owns them).
     SectionThreads* section_threads = nullptr;
-    unsigned pass_threads = 1;  // the threads a pass over a large table may use: reading_threads'
 
     // ROWS and OBJSENSE.
     bool objfound = false;  // ROWS has chosen the objective row

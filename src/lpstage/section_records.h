@@ -173,7 +173,7 @@ struct SectionThreads {
 };
 
 // Sets the threads up for the section (ROWS, COLUMNS or RHS) about to be
-// read: reading_threads', one for free format.
+// read: the reading's, one for free format.
 void choose_section_threads(const Reading& r, Section section, SectionThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next
