@@ -25,12 +25,13 @@
 # the reading on N threads (LPSTAGE_THREADS=N): the root call and the
 # extended reading (`--mps FILE --out MAT --names`, so that the names and
 # the way back are compared too) each give the same exit code, trail and MAT
-# bytes on both.
+# bytes on both. With --file-form "OPTIONS" before it, the extended reading
+# takes OPTIONS as well (such as "--bounds standard").
 set -u
 usage="usage: same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --file-form \"OPTIONS\" OLD_COMMAND NEW_COMMAND FILE...
        same_answers.sh --extended COMMAND FILE...
-       same_answers.sh --threads N COMMAND FILE..."
+       same_answers.sh [--file-form \"OPTIONS\"] --threads N COMMAND FILE..."
 extended=0
 file_form=0
 form_options=""
@@ -91,7 +92,7 @@ for file in "$@"; do
       continue
     fi
     mat_a="$work/a/tmp/default.mat"; mat_b="$work/b.mat"
-  elif [ $file_form -eq 1 ]; then
+  elif [ $file_form -eq 1 ] && [ $threads -eq 0 ]; then
     # shellcheck disable=SC2086 # the options are words of their own
     "$old" --mps "$file" --out "$work/a.mat" $form_options > "$work/a.out" 2> /dev/null; ra=$?
     # shellcheck disable=SC2086
@@ -103,9 +104,11 @@ for file in "$@"; do
     LPSTAGE_THREADS=1 "$old" "$work/a" > "$work/a.out" 2>&1; ra=$?
     LPSTAGE_THREADS=$threads "$new" "$work/b" > "$work/b.out" 2>&1; rb=$?
     sed -i "s|$work/a|ROOT|g" "$work/a.out"; sed -i "s|$work/b|ROOT|g" "$work/b.out"
-    LPSTAGE_THREADS=1 "$old" --mps "$file" --out "$work/a.mat" --names >> "$work/a.out" 2>&1
+    # shellcheck disable=SC2086 # the options are words of their own
+    LPSTAGE_THREADS=1 "$old" --mps "$file" --out "$work/a.mat" --names $form_options >> "$work/a.out" 2>&1
     ra=$((ra * 256 + $?))
-    LPSTAGE_THREADS=$threads "$new" --mps "$file" --out "$work/b.mat" --names >> "$work/b.out" 2>&1
+    # shellcheck disable=SC2086
+    LPSTAGE_THREADS=$threads "$new" --mps "$file" --out "$work/b.mat" --names $form_options >> "$work/b.out" 2>&1
     rb=$((rb * 256 + $?))
     mat_a="$work/a/tmp/default.mat"; mat_b="$work/b/tmp/default.mat"
     if [ -e "$work/a.mat" ] || [ -e "$work/b.mat" ] && ! cmp -s "$work/a.mat" "$work/b.mat"; then

@@ -7,9 +7,10 @@ repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
 row order with one record out of order or a MARKER pair or a stop, and a file
 of a few MB with a stop inside a late block, a file of over a million entries
-whose only column that repeats a row comes late; ROWS and RHS sections with a
-stop of each kind at each line, a second N row, more rows than the root
-call holds, RHS entries on repeated rows and the objective's constant; and
+whose only column that repeats a row comes late; ROWS, RHS and BOUNDS
+sections with a stop of each kind at each line, a second N row, more rows
+and more free columns than the root call holds, RHS entries on repeated rows
+and the objective's constant, bounds of every type; and
 gzipped copies of the files
 whose stop comes first in the section or early in it, since a compressed
 file's parallel reading takes its rounds from the decoded blocks, and a
@@ -29,13 +30,31 @@ def record(column, row, value, row2="", value2=""):
     return line
 
 
+def bound(kind, column, value=""):
+    return f" {kind:<2} BND       {column:<8}  {value:>12}".rstrip()
+
+
 def lp(columns, rows=12, tail=True, rhs=("    RHS       R1                 1.0",), rhs_tail=True, more_rows=(),
-       row_lines=None):
+       row_lines=None, bounds=(bound("UP", "C1", "4.0"),), bounds_tail=True):
     head = ["NAME          THREADS", "ROWS", " N  COST"]
     head += [f" {'LGE'[i % 3]}  R{i}" for i in range(1, rows + 1)] if row_lines is None else row_lines
     head += list(more_rows)
-    end = ["RHS", *rhs] + (["BOUNDS", " UP BND       C1                 4.0", "ENDATA"] if rhs_tail else [])
+    end = ["RHS", *rhs] + (["BOUNDS", *bounds] + (["ENDATA"] if bounds_tail else []) if rhs_tail else [])
     return "\n".join(head + ["COLUMNS"] + columns + (end if tail else [])) + "\n"
+
+
+def bound_records(count, columns=16, seed=4):
+    """BOUNDS records of every type, those bounds standard applies among
+    them, a type no reading knows, free columns (split), columns not in
+    COLUMNS, and bounds that a later one changes."""
+    rnd = random.Random(seed)
+    kinds = ["UP", "LO", "FR", "FX", "MI", "UP", "PL", "BV", "LI", "UI", "SC", "XX", "LO"]
+    out = []
+    for k in range(count):
+        kind = kinds[k % len(kinds)]
+        column = "NOSUCH" if k % 9 == 8 else f"C{rnd.randint(1, columns)}"
+        out.append(bound(kind, column, "" if kind in ("FR", "MI", "PL", "BV") else f"{k}.5"))
+    return out
 
 
 def plain_columns(count, rows=12, seed=1):
@@ -142,6 +161,29 @@ def main():
                 (folder / f"rhs_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
     (folder / "rhs_ends_in_rhs.mps").write_text(lp(base, rhs=rhs, rhs_tail=False))
     (folder / "rhs_cost_row.mps").write_text(lp(base, rhs=rhs, more_rows=[" G  COST"]))
+    # BOUNDS on threads: a stop of each kind at every line in turn (ENDATA
+    # ends the section there), the file's end inside it, and, for the root
+    # call, more free columns than it holds.
+    bounds = bound_records(24)
+    bound_stops = {
+        "number": bound("UP", "C3", "1.2.3"),
+        "gap": bound("UP", "C3", "1.0")[:13] + "X" + bound("UP", "C3", "1.0")[14:],
+        "tab": "\tUP BND  C3  1.0",
+        "keyword": "ENDATA",
+        "comment": "* a comment",
+        "short": " UP BND",
+        "kind": bound("ZZ", "C3", "1.0"),
+    }
+    for kind, line in bound_stops.items():
+        for at in range(len(bounds) + 1):
+            text = lp(base, bounds=bounds[:at] + [line] + bounds[at:])
+            (folder / f"bounds_stop_{kind}_{at:02}.mps").write_text(text)
+            if at < 3:
+                (folder / f"bounds_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    (folder / "bounds_ends_in_bounds.mps").write_text(lp(base, bounds=bounds, bounds_tail=False))
+    singles = [record(f"F{j}", f"R{1 + j % 12}", "1.5") for j in range(5_200)]
+    (folder / "bounds_past_free_capacity.mps").write_text(
+        lp(singles, bounds=[bound("FR", f"F{j}") for j in range(5_200)]))
     # Columns in row order, with one record put out of order, one MARKER
     # pair or one stop at each place in turn: the rounds around it are
     # stored as they stand, the one that holds it taken record by record.

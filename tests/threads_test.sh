@@ -22,12 +22,17 @@ if [ $large -eq 1 ]; then
 fi
 # The two counts at once, each into its own log: the test takes the time
 # of one.
+# The BOUNDS files once more with bounds standard, which applies the types
+# the root call ignores.
 pids=()
 for threads in 8 3; do
   "$source/bench/same_answers.sh" --threads $threads "$command" "${files[@]}" >"$work/log$threads" 2>&1 &
   pids+=($!)
 done
+"$source/bench/same_answers.sh" --file-form "--bounds standard" --threads 4 "$command" \
+  "$work"/crafted/bounds_*.mps >"$work/log_bounds" 2>&1 &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-cat "$work/log8" "$work/log3"
+cat "$work/log8" "$work/log3" "$work/log_bounds"
 exit $status

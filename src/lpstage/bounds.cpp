@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lpstage/keywords.h"
+#include "lpstage/section_records.h"
 #include "lpstage/sections.h"
 
 namespace lpstage {
@@ -20,14 +21,12 @@ enum class Bound { MI, PL, BV, LI, UI, SC, LO, UP, FX, FR, other };
 constexpr const char* bound_kinds[] = {"MI", "PL", "BV", "LI", "UI", "SC"};
 constexpr int standard_kinds = 6;
 
+// Every type's code, in the order of Bound.
+constexpr const char* bound_codes[] = {"MI", "PL", "BV", "LI", "UI", "SC", "LO", "UP", "FX", "FR"};
+
 Bound bound_type(const char code[3]) {
-    const std::string type{code[1], code[2]};
-    for (int k = 0; k < standard_kinds; ++k)
-        if (type == bound_kinds[k]) return static_cast<Bound>(k);
-    if (type == "LO") return Bound::LO;
-    if (type == "UP") return Bound::UP;
-    if (type == "FX") return Bound::FX;
-    if (type == "FR") return Bound::FR;
+    for (int k = 0; k < static_cast<int>(Bound::other); ++k)
+        if (code[1] == bound_codes[k][0] && code[2] == bound_codes[k][1]) return static_cast<Bound>(k);
     return Bound::other;
 }
 
@@ -146,29 +145,39 @@ Outcome apply_bound(Reading& r, Bound type, std::int32_t j, double value) {
 
 }  // namespace
 
+Outcome take_bound_record(Reading& r) {
+    const MpsRecord& rec = r.rec;
+    const Bound type = bound_type(rec.code);
+    if (type == Bound::other || (r.bounds != Bounds::standard && is_standard_kind(type))) {
+        if (type != Bound::other) ++r.bounds_ignored[static_cast<int>(type)];
+        // As callers know it: no blank before the colon, a run of blanks inside.
+        say(r.console, " rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
+        return Outcome::finished;
+    }
+    const std::int32_t column = find_structural_column(r, rec.name2);
+    if (column == 0) return Outcome::finished;
+    return apply_bound(r, type, column, rec.value1);
+}
+
 Outcome read_bounds(Reading& r) {
     LpModel& lp = *r.lp;
     const MpsRecord& rec = r.rec;
-    const bool standard = r.bounds == Bounds::standard;
     if (RDC2(r, "BOUNDS", 6)) {
         lp.ncolx = lp.n;
+        SectionThreads& threads = *r.section_threads;
+        choose_section_threads(r, Section::bounds, threads);
+        bool started = false;  // COLUMNS' own
         for (;;) {
-            if (!next_record(r, Section::bounds)) return Outcome::error;
-            if (rec.code[0] != ' ') break;
-            const Bound type = bound_type(rec.code);
-            if (type == Bound::other || (!standard && is_standard_kind(type))) {
-                if (type != Bound::other) ++r.bounds_ignored[static_cast<int>(type)];
-                // As callers know it: no blank before the colon, a run of blanks inside.
-                say(r.console, " rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
+            if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
+                if (outcome != Outcome::finished) return outcome;
                 continue;
             }
-            const std::int32_t column = find_structural_column(r, rec.name2);
-            if (column == 0) continue;
-            if (Outcome outcome = apply_bound(r, type, column, rec.value1); outcome != Outcome::finished)
-                return outcome;
+            if (!next_record(r, Section::bounds)) return Outcome::error;
+            if (rec.code[0] != ' ') break;
+            if (Outcome outcome = take_bound_record(r); outcome != Outcome::finished) return outcome;
         }
         push_back(r.lines);
-        if (standard)
+        if (r.bounds == Bounds::standard)
             if (Outcome outcome = stage_missing_lower(r); outcome != Outcome::finished) return outcome;
         lp.n = lp.ncolx;
     }

@@ -1,11 +1,11 @@
-// The parallel reading of ROWS, COLUMNS and RHS. The reading thread hands
-// the whole lines of its current block, cut at line ends into chunks, to
-// worker threads; each reads its chunk's fixed-format records and, in
+// The parallel reading of ROWS, COLUMNS, RHS and BOUNDS. The reading thread
+// hands the whole lines of its current block, cut at line ends into chunks,
+// to worker threads; each reads its chunk's fixed-format records and, in
 // COLUMNS and RHS, looks up their rows (which only reads the store and its
 // indexes). The reading thread takes the records in file order through the
 // serial loop's own code (take_row_record, take_column_record,
-// take_rhs_record), so that the store, the sorts, the messages and their
-// repeat counts are the serial reading's, bit for bit. In COLUMNS a worker
+// take_rhs_record, take_bound_record), so that the store, the sorts, the
+// messages and their repeat counts are the serial reading's, bit for bit. In COLUMNS a worker
 // also notes its chunk's shape: its runs of one column, its entries, whether
 // their rows ascend. Where a round's records need nothing but to be stored
 // (the common case: columns in row order, no MARKER switching the integer
@@ -47,6 +47,22 @@ constexpr off_t large_file_bytes_few_threads = off_t{48} << 20;
 constexpr std::size_t least_span = 64 << 10;
 constexpr std::size_t record_columns = 61;
 constexpr std::size_t padded_columns = 80;
+
+// The lines up to the first of text[0, bytes) whose column 1 holds neither a
+// blank nor a comment's "*", that one included: where a section ends soon
+// after the span starts, a line whose records the serial loop reads faster
+// than the workers would read the next section's; 0 when there is none.
+long lines_to_section_end(const char* text, std::size_t bytes) {
+    const char* const end = text + bytes;
+    long lines = 1;
+    for (const char* line = text; line < end; ++lines) {
+        if (*line != ' ' && *line != '*' && *line != '\n' && *line != '\r') return lines;
+        const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(end - line));
+        if (!lf) break;
+        line = static_cast<const char*>(lf) + 1;
+    }
+    return 0;
+}
 
 bool gaps_blank(const char* text) {
     unsigned any = 0;
@@ -200,7 +216,9 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
         ++chunk.lines;
         start = lf + 1;
     }
-    if (section == Section::rows) return;  // no row is looked up, and the rows' index is still to come
+    // No row is looked up in ROWS (their index is still to come), and the
+    // columns of BOUNDS are looked up as their records are taken.
+    if (section == Section::rows || section == Section::bounds) return;
     look_up_rows(r, section, chunk);
     if (section == Section::columns) shape_chunk(chunk);
 }
@@ -249,17 +267,28 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t la
                                    sizeof(T) * static_cast<std::size_t>(last - first + 1)};
 }
 
-// Adds the `more` entries and columns after the store's last to the task's
-// pages: every table a column and its entries fill (the integer marks apart).
-void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t more) {
+// Adds the `entries` entries and `columns` columns after the store's last
+// to the task's pages: every table a column and its entries fill (the
+// integer marks apart).
+void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t entries, std::int64_t columns) {
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
-    add_region(t, lp.rowind, nz, nz + more, lp.nz_room);
-    add_region(t, lp.aval, nz, nz + more, lp.nz_room);
-    add_region(t, lp.colname, n, n + more, lp.col_room);
-    add_region(t, lp.colstart, n, n + more, lp.col_room);
-    add_region(t, lp.c, n, n + more, lp.col_room);
-    add_region(t, lp.lbounds, n, n + more, lp.col_room);
-    add_region(t, lp.ubounds, n, n + more, lp.col_room);
+    add_region(t, lp.rowind, nz, nz + entries, lp.nz_room);
+    add_region(t, lp.aval, nz, nz + entries, lp.nz_room);
+    add_region(t, lp.colname, n, n + columns, lp.col_room);
+    add_region(t, lp.colstart, n, n + columns, lp.col_room);
+    add_region(t, lp.c, n, n + columns, lp.col_room);
+    add_region(t, lp.lbounds, n, n + columns, lp.col_room);
+    add_region(t, lp.ubounds, n, n + columns, lp.col_room);
+}
+
+// The columns `entries` more entries of COLUMNS may start, as the section's
+// columns and entries so far suggest, with room to spare: a record may start
+// a column, but columns of many entries are the rule, and the pages faulted
+// in past the section's end are memory the reading never uses.
+std::int64_t columns_ahead(const SectionThreads& t, const LpModel& lp, std::int64_t entries) {
+    const std::int64_t columns_so_far = lp.n - t.first_column, entries_so_far = lp.nz - t.first_entry;
+    if (entries_so_far < 4096) return entries;
+    return std::min(entries, 3 * entries * columns_so_far / (2 * entries_so_far) + 256);
 }
 
 // Sets the task's pages to fault in: in COLUMNS, the entries and columns
@@ -271,7 +300,8 @@ void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t more)
 // fills it.
 void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, const SectionRound* taken) {
     t.region_count = 0;
-    if (t.section == Section::rhs) return;  // RHS stores nothing new
+    // RHS stores nothing new, and BOUNDS only the few columns a free one adds.
+    if (t.section == Section::rhs || t.section == Section::bounds) return;
     if (t.section == Section::rows) {
         // A row, and for most rows a slack column of one entry.
         bool stops = true;
@@ -281,13 +311,13 @@ void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, cons
         const std::int64_t m = std::int64_t{lp.m} + 1;
         add_region(t, lp.rowname, m, m + more, lp.row_room);
         add_region(t, lp.rowtype, m, m + more, lp.row_room);
-        add_column_regions(t, lp, more);
+        add_column_regions(t, lp, more, more);
         return;
     }
-    const std::int64_t more = records_in(bytes);
-    add_column_regions(t, lp, more);
+    const std::int64_t more = records_in(bytes), columns = columns_ahead(t, lp, more);
+    add_column_regions(t, lp, more, columns);
     const std::int64_t n = std::int64_t{lp.n} + 1;
-    add_region(t, lp.colmark, n, n + more, lp.col_room);
+    add_region(t, lp.colmark, n, n + columns, lp.col_room);
 }
 
 // Reads one piece of the next round's text from the file, to its end.
@@ -329,22 +359,25 @@ void populate_job(const SectionThreads& t, int k) {
 // Does the jobs of the current task until none is left: the pieces of text
 // to read first, then the parts of the pages to fault in, the chunks to copy
 // into the store, and the chunks to read. The jobs and their numbers are set
-// before the task starts and do not change while it runs.
+// before the task starts and do not change until all are done.
 void do_jobs(SectionThreads& t) {
-    const int pages = populate_jobs(t);
-    const int copies = t.placing ? t.placing->placed : 0;
+    bool did = false;
     for (;;) {
         int k;
         {
             std::lock_guard<std::mutex> lock(t.guard);
-            if (t.next_job >= t.piece_count + pages + copies + t.chunk_count) return;
+            if (did && ++t.jobs_done == t.job_count) t.done.notify_one();
+            did = false;
+            if (t.next_job >= t.job_count) return;
             k = t.next_job++;
         }
+        did = true;
+        const int copies = t.placing ? t.placing->placed : 0;
         if (k < t.piece_count) {
             read_piece(t.fd, t.pieces[k]);
-        } else if ((k -= t.piece_count) < pages) {
+        } else if ((k -= t.piece_count) < t.page_jobs) {
             populate_job(t, k);
-        } else if ((k -= pages) < copies) {
+        } else if ((k -= t.page_jobs) < copies) {
             copy_chunk(*t.reading->lp, t.placing->chunks[static_cast<std::size_t>(k)]);
         } else {
             read_chunk(*t.reading, t.section, t.chunks[k - copies]);
@@ -362,11 +395,6 @@ void work(SectionThreads& t) {
             seen = t.task;
         }
         do_jobs(t);
-        {
-            std::lock_guard<std::mutex> lock(t.guard);
-            --t.busy;
-        }
-        t.done.notify_one();
     }
 }
 
@@ -416,19 +444,21 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
         t.chunks = round ? round->chunks.data() : nullptr;
         t.chunk_count = round ? round->count : 0;
         t.placing = placing;
+        t.page_jobs = populate_jobs(t);
+        t.job_count = pieces + t.page_jobs + (placing ? placing->placed : 0) + t.chunk_count;
         t.next_job = 0;
-        t.busy = static_cast<int>(t.workers.size());
+        t.jobs_done = 0;
         ++t.task;
     }
     t.start.notify_all();
 }
 
-// Does the task's jobs left on the reading thread too; returns when the
-// workers are done.
+// Does the task's jobs left on the reading thread too; returns when all are
+// done.
 void finish_task(SectionThreads& t) {
     do_jobs(t);
     std::unique_lock<std::mutex> lock(t.guard);
-    t.done.wait(lock, [&] { return t.busy == 0; });
+    t.done.wait(lock, [&] { return t.jobs_done == t.job_count; });
 }
 
 // How the records of a round were taken: all, or up to a line left to the
@@ -442,12 +472,19 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, bool& s
     outcome = Outcome::finished;  // also when the round holds no record to take
     for (int k = 0; k < round.count; ++k) {
         const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        for (const SectionRecord& record : chunk.records) {
+        const std::size_t count = chunk.records.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const SectionRecord& record = chunk.records[i];
+            // The columns BOUNDS looks up, a few records ahead: a search of
+            // a large hash waits on memory.
+            if (section == Section::bounds && i + 8 < count)
+                prefetch_structural_column(r, chunk.records[i + 8].rec.name2);
             r.rec = record.rec;
             in.number = base + record.line;
             switch (section) {
             case Section::rows: outcome = take_row_record(r); break;
             case Section::columns: outcome = take_column_record(r, started, record.row2, record.row3); break;
+            case Section::bounds: outcome = take_bound_record(r); break;
             default: outcome = take_rhs_record(r, record.row2, record.row3); break;
             }
             if (outcome != Outcome::finished) return Taken::outcome;
@@ -687,6 +724,9 @@ SectionThreads::~SectionThreads() {
 void choose_section_threads(const Reading& r, Section section, SectionThreads& t) {
     t.section = section;
     t.serial_next = false;
+    t.serial_to = 0;
+    t.first_column = r.lp->n;
+    t.first_entry = r.lp->nz;
     // The records go with their section: ROWS' short lines leave record
     // tables far larger than the next section needs, and they would stay
     // taken to the end of the reading.
@@ -710,10 +750,16 @@ bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& ou
         return false;
     }
     if (t.wanted <= 1 || in.pushed || in.failed || in.block_pos >= in.block_end) return false;
-    if (!t.explicit_count && !t.large_file) return false;
+    if (!t.explicit_count && (!t.large_file || in.number < t.serial_to)) return false;
     const char* begin = in.block + in.block_pos;
     const std::size_t avail = in.block_end - in.block_pos;
-    if (!t.explicit_count && avail < least_span) return false;
+    if (!t.explicit_count) {
+        if (avail < least_span) return false;
+        if (const long lines = lines_to_section_end(begin, least_span)) {
+            t.serial_to = in.number + lines;
+            return false;
+        }
+    }
     const char* last_lf = static_cast<const char*>(memrchr(begin, '\n', avail));
     if (!last_lf) return false;
     if (!start_workers(t)) return false;

@@ -115,4 +115,10 @@ inline std::int32_t find_structural_column(const Reading& r, Name name) {
     return relative == 0 ? 0 : relative + lp.nslack;
 }
 
+// Asks the cache for what find_structural_column(r, name) will read first.
+inline void prefetch_structural_column(const Reading& r, Name name) {
+    const LpModel& lp = *r.lp;
+    PREFETCH(r.indexes, name, lp.colname + lp.nslack, lp.colperm + lp.nslack);
+}
+
 }  // namespace lpstage

@@ -1,5 +1,5 @@
-// A ROWS, COLUMNS or RHS record as the section loop takes it, and the
-// parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
+// A ROWS, COLUMNS, RHS or BOUNDS record as the section loop takes it, and
+// the parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
 // worker threads read the records and look up their rows; the reading thread
 // takes them in file order through the same code as the serial loop, or, for
 // COLUMNS, places them in the store for the workers to copy where taking
@@ -37,6 +37,12 @@ Outcome take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3);
 // Takes the ROWS record r.rec as the ROWS loop does: stores the row and its
 // slack column, or chooses the objective.
 Outcome take_row_record(Reading& r);
+
+// Takes the BOUNDS record r.rec as the BOUNDS loop does: looks its column up
+// and applies the bound (a free column is split), or ignores it with a
+// message. The lookup stays on the reading thread, since a split may move
+// the column tables and so their index.
+Outcome take_bound_record(Reading& r);
 
 // From this many entries on a file is large enough for huge pages to pay.
 inline constexpr std::int32_t large_file_entries = 200'000;
@@ -144,11 +150,19 @@ struct SectionThreads {
     bool large_file = false;      // the file is large enough for threads to pay
     std::size_t round_bytes = 0;  // the most text a round of a plain file reads
     bool serial_next = false;     // a worker left the next line to the serial loop
+    long serial_to = 0;           // the serial loop reads up to this line: the section ends there
+    std::int64_t first_column = 0;  // the store's columns at the section's start
+    std::int64_t first_entry = 0;   // and its entries
     std::vector<std::thread> workers;
-    std::mutex guard;  // guards task, busy, stopping and the round's work below
+    std::mutex guard;  // guards task, the job counts, stopping and the round's work below
     std::condition_variable start, done;
     std::uint64_t task = 0;  // each round of work is one task
-    int busy = 0;            // workers still in the task
+    // The task's jobs, taken by number: the reading thread waits for them to
+    // be done, not for every worker to wake (a worker that wakes late finds
+    // none left, or the next task's).
+    int job_count = 0;
+    int next_job = 0;   // the first job not yet taken
+    int jobs_done = 0;  // jobs taken and done
     bool stopping = false;
     // The task's work, set before it starts and taken by number: the pieces
     // of text to read first, the pages to fault in, the chunks to copy into
@@ -160,12 +174,12 @@ struct SectionThreads {
     SectionChunk* chunks = nullptr;
     int chunk_count = 0;
     SectionRound* placing = nullptr;  // a round whose chunks the task copies into the store
-    int next_job = 0;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.
     static constexpr int most_regions = 10;
     PageRegion regions[most_regions];
     int region_count = 0;
+    int page_jobs = 0;  // the jobs that fault them in
     // Two rounds and their texts: one read by the workers while the reading
     // thread takes the records of the other.
     SectionRound rounds[2];
