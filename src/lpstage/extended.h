@@ -26,7 +26,7 @@ enum class Bounds { ignore, standard };
 struct ReadOptions {
     Format format = Format::automatic;
     Bounds bounds = Bounds::ignore;
-    // The threads that read ROWS, COLUMNS and RHS, the caller's own
+    // The threads that read ROWS, COLUMNS, RHS and BOUNDS, the caller's own
     // included: 1 is the serial reading; 0 leaves it to LPSTAGE_THREADS, else
     // to the cores the process may run on (at most 16) for a file large
     // enough to pay. Every count gives the same answers.

@@ -47,9 +47,9 @@ struct Reading {
     // count, which then holds for any file, however small.
     int threads = 1;
     bool threads_explicit = false;
-    // The workers of ROWS, COLUMNS and RHS, and their buffers, shared by the
-    // three: started at the first span that pays for them, joined when the
-    // sections are read (read_sections owns them).
+    // The workers of ROWS, COLUMNS, RHS and BOUNDS, and their buffers,
+    // shared by the four: started at the first span that pays for them,
+    // joined when the sections are read (read_sections owns them).
     SectionThreads* section_threads = nullptr;
 
     // ROWS and OBJSENSE.

@@ -134,17 +134,17 @@ struct PageRegion {
     std::size_t bytes = 0;
 };
 
-// The worker threads of a reading's ROWS, COLUMNS and RHS sections, with
-// their buffers: started at the first span that pays for them, kept for the
-// next section (a thread and a fresh buffer cost more than a section of a
-// few MB saves), stopped and joined when the sections are read.
+// The worker threads of a reading's ROWS, COLUMNS, RHS and BOUNDS sections,
+// with their buffers: started at the first span that pays for them, kept
+// for the next section (a thread and a fresh buffer cost more than a section
+// of a few MB saves), stopped and joined when the sections are read.
 struct SectionThreads {
     SectionThreads() = default;
     SectionThreads(const SectionThreads&) = delete;
     SectionThreads& operator=(const SectionThreads&) = delete;
     ~SectionThreads();
 
-    Section section = Section::columns;  // the section read: ROWS, COLUMNS or RHS
+    Section section = Section::columns;  // ROWS, COLUMNS, RHS or BOUNDS
     int wanted = 1;               // the threads of the reading, the reading's own included
     bool explicit_count = false;  // asked for, or LPSTAGE_THREADS: no file is too small
     bool large_file = false;      // the file is large enough for threads to pay
@@ -186,8 +186,8 @@ struct SectionThreads {
     SectionText texts[2];
 };
 
-// Sets the threads up for the section (ROWS, COLUMNS or RHS) about to be
-// read: the reading's, one for free format.
+// Sets the threads up for the section (ROWS, COLUMNS, RHS or BOUNDS) about
+// to be read: the reading's, one for free format.
 void choose_section_threads(const Reading& r, Section section, SectionThreads& threads);
 
 // Reads the lines of the current block that lie wholly in it, from the next
