@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include <utility>
 
 #include "lpstage/number.h"
+#include "lpstage/parts.h"
 #include "lpstage/section_records.h"
 
 namespace lpstage {
@@ -385,9 +387,29 @@ void do_jobs(SectionThreads& t) {
     }
 }
 
+// Waits up to about 100 microseconds, without sleeping, for `ready()`: the
+// gap between two rounds is mostly shorter, and waking a thread that sleeps
+// costs the one that wakes it as much again, on every round. Not where the
+// threads outnumber the cores: there a waiting thread takes a core from one
+// that works.
+template <class Ready>
+void wait_briefly(const SectionThreads& t, Ready ready) {
+    if (!t.spin) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (unsigned k = 1; !ready(); ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+    }
+}
+
 void work(SectionThreads& t) {
     std::uint64_t seen = 0;
     for (;;) {
+        wait_briefly(t, [&] { return t.posted.load(std::memory_order_acquire) != seen; });
         {
             std::unique_lock<std::mutex> lock(t.guard);
             t.start.wait(lock, [&] { return t.stopping || t.task != seen; });
@@ -401,6 +423,7 @@ void work(SectionThreads& t) {
 // Starts the workers, once; false when none could be started.
 bool start_workers(SectionThreads& t) {
     if (!t.workers.empty()) return true;
+    t.spin = t.wanted <= allowed_cores();  // set before any worker reads it
     try {
         for (SectionRound& round : t.rounds) round.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
         t.workers.reserve(static_cast<std::size_t>(t.wanted - 1));
@@ -449,6 +472,7 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
         t.next_job = 0;
         t.jobs_done = 0;
         ++t.task;
+        t.posted.store(t.task, std::memory_order_release);
     }
     t.start.notify_all();
 }
@@ -457,6 +481,7 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
 // done.
 void finish_task(SectionThreads& t) {
     do_jobs(t);
+    wait_briefly(t, [&] { return t.jobs_done.load(std::memory_order_acquire) == t.job_count; });
     std::unique_lock<std::mutex> lock(t.guard);
     t.done.wait(lock, [&] { return t.jobs_done == t.job_count; });
 }
@@ -716,6 +741,7 @@ SectionThreads::~SectionThreads() {
     {
         std::lock_guard<std::mutex> lock(guard);
         stopping = true;
+        posted.store(task + 1, std::memory_order_release);  // no worker waits on for a task
     }
     start.notify_all();
     for (std::thread& worker : workers) worker.join();

@@ -42,11 +42,13 @@ int reading_threads(int asked, bool& explicit_count) {
         if (*end == '\0' && count >= 1) return static_cast<int>(std::min<long>(count, 256));
     }
     explicit_count = false;
-    // The cores this process may run on (taskset, a container's cpuset),
-    // not all the machine has.
+    return std::clamp(allowed_cores(), 1, most_threads);
+}
+
+int allowed_cores() {
     int cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cpu_set_t allowed; ::sched_getaffinity(0, sizeof allowed, &allowed) == 0) cores = CPU_COUNT(&allowed);
-    return std::clamp(cores, 1, most_threads);
+    return std::max(cores, 1);
 }
 
 void run_in_parts(unsigned count, void (*part)(void* context, unsigned k), void* context) {

@@ -23,6 +23,10 @@ inline PartRange part_range(std::size_t size, unsigned parts, unsigned k) {
 // 256 in any case. `explicit_count`: asked or LPSTAGE_THREADS gave it.
 int reading_threads(int asked, bool& explicit_count);
 
+// The cores this process may run on (taskset, a container's cpuset), not
+// all the machine has.
+int allowed_cores();
+
 // Runs part(context, k) for k = 0..count-1 and returns when all are done.
 // Parts 1.. go to helpers on small stacks (the C library keeps the stacks of
 // ended threads for later ones, and 8 MiB each would stay taken from the

@@ -6,6 +6,7 @@
 // them does nothing more than store them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -154,15 +155,19 @@ struct SectionThreads {
     std::int64_t first_column = 0;  // the store's columns at the section's start
     std::int64_t first_entry = 0;   // and its entries
     std::vector<std::thread> workers;
+    bool spin = false;  // no more threads than cores: a thread that waits spins a little first
     std::mutex guard;  // guards task, the job counts, stopping and the round's work below
     std::condition_variable start, done;
     std::uint64_t task = 0;  // each round of work is one task
+    // The last task started, seen without the lock: a worker waits for the
+    // next one a little before it sleeps.
+    std::atomic<std::uint64_t> posted{0};
     // The task's jobs, taken by number: the reading thread waits for them to
     // be done, not for every worker to wake (a worker that wakes late finds
     // none left, or the next task's).
     int job_count = 0;
-    int next_job = 0;   // the first job not yet taken
-    int jobs_done = 0;  // jobs taken and done
+    int next_job = 0;                // the first job not yet taken
+    std::atomic<int> jobs_done = 0;  // jobs taken and done; changed under the lock
     bool stopping = false;
     // The task's work, set before it starts and taken by number: the pieces
     // of text to read first, the pages to fault in, the chunks to copy into
