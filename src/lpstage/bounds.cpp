@@ -166,9 +166,8 @@ Outcome read_bounds(Reading& r) {
         lp.ncolx = lp.n;
         SectionThreads& threads = *r.section_threads;
         choose_section_threads(r, Section::bounds, threads);
-        bool started = false;  // COLUMNS' own
         for (;;) {
-            if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
+            if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) {
                 if (outcome != Outcome::finished) return outcome;
                 continue;
             }

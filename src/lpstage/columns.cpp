@@ -137,12 +137,12 @@ bool SRTCOL(Reading& r, bool& unsorted, std::int32_t first, std::int32_t last, s
     return true;
 }
 
-Outcome take_column_record(Reading& r, bool& started, std::int32_t row2, std::int32_t row3) {
+Outcome take_column_record(Reading& r, std::int32_t row2, std::int32_t row3) {
     LpModel& lp = *r.lp;
     const MpsRecord& rec = r.rec;
     if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
-    if (!started || rec.name1 != r.curcol) {
-        started = true;
+    if (!r.column_started || rec.name1 != r.curcol) {
+        r.column_started = true;
         if (++lp.n > lp.col_room && !make_room(r, Table::columns, lp.n))
             return full(r, Outcome::too_many_columns);
         r.curcol = rec.name1;
@@ -164,17 +164,17 @@ Outcome read_columns(Reading& r) {
     const MpsRecord& rec = r.rec;
     if (!RDC1(r, "COLUMNS", 7)) return Outcome::error;
     r.curcol = blank_name;
+    // The first record always starts a column, whatever its name, so no
+    // entry can land in a slack column.
+    r.column_started = false;
     lp.nslack = lp.n;
     r.unsorted = false;
     r.integer = false;
     SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::columns, threads);
-    // The first record always starts a column, whatever its name, so no
-    // entry can land in a slack column.
-    bool started = false;
     LookAhead ahead;
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }
@@ -185,7 +185,7 @@ Outcome read_columns(Reading& r) {
             break;
         }
         const std::int32_t row2 = entry_row(r, rec.name2), row3 = entry_row(r, rec.name3);
-        if (Outcome outcome = take_column_record(r, started, row2, row3); outcome != Outcome::finished)
+        if (Outcome outcome = take_column_record(r, row2, row3); outcome != Outcome::finished)
             return outcome;
     }
     push_back(r.lines);

@@ -490,7 +490,7 @@ void finish_task(SectionThreads& t) {
 // serial reading (`stop`), or up to a record whose outcome ends the section.
 enum class Taken { all, stop_line, outcome };
 
-Taken take_round(Reading& r, Section section, const SectionRound& round, bool& started, Outcome& outcome,
+Taken take_round(Reading& r, Section section, const SectionRound& round, Outcome& outcome,
                  const char*& stop) {
     Lines& in = r.lines;
     long base = in.number;
@@ -508,7 +508,7 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, bool& s
             in.number = base + record.line;
             switch (section) {
             case Section::rows: outcome = take_row_record(r); break;
-            case Section::columns: outcome = take_column_record(r, started, record.row2, record.row3); break;
+            case Section::columns: outcome = take_column_record(r, record.row2, record.row3); break;
             case Section::bounds: outcome = take_bound_record(r); break;
             default: outcome = take_rhs_record(r, record.row2, record.row3); break;
             }
@@ -532,7 +532,7 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, bool& s
 // `placed` chunks are left for a task to copy (copy_chunk) and for
 // finish_placing. False, with nothing changed, where the round must be
 // taken by take_round (the tables may have grown), and in RHS.
-bool place_round(Reading& r, Section section, SectionRound& round, bool& started, Taken& taken,
+bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
                  const char*& stop) {
     LpModel& lp = *r.lp;
     if (section != Section::columns || r.unsorted) return false;
@@ -540,7 +540,7 @@ bool place_round(Reading& r, Section section, SectionRound& round, bool& started
     while (count < round.count && !round.chunks[static_cast<std::size_t>(count)].stop) ++count;
     if (count < round.count) ++count;  // the chunk that stops, up to its stop
     std::int64_t nz = lp.nz, n = lp.n;
-    bool now_started = started;
+    bool now_started = r.column_started;
     Name curcol = r.curcol;
     std::int32_t lastrow = r.lastrow;
     for (int k = 0; k < count; ++k) {
@@ -573,7 +573,7 @@ bool place_round(Reading& r, Section section, SectionRound& round, bool& started
     lp.n = static_cast<std::int32_t>(n);
     r.curcol = curcol;
     r.lastrow = lastrow;
-    started = now_started;
+    r.column_started = now_started;
     round.placed = count;
     taken = stop ? Taken::stop_line : Taken::all;
     return true;
@@ -676,7 +676,7 @@ void gather_pieces(const SectionThreads& t, int count, SectionText& next) {
 // records of the round before. Where the rounds end (a line left to the
 // serial reading, a record that ends the section, the file's end or an
 // interrupt), the file is set to be read on from the first line not taken.
-bool read_plain_rounds(Reading& r, SectionThreads& t, bool& started, Outcome& outcome) {
+bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
     Lines& in = r.lines;
     const off_t position = ::lseek(in.input->fd, 0, SEEK_CUR);
     if (position < 0) return false;
@@ -702,10 +702,10 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, bool& started, Outcome& ou
         const int pieces = plan_pieces(t, *now, lines_end, next, reading);
         Taken taken = Taken::all;
         const char* stop = nullptr;
-        const bool placed = before && place_round(r, t.section, *before, started, taken, stop);
+        const bool placed = before && place_round(r, t.section, *before, taken, stop);
         plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end, before);
         start_task(t, r, &round, pieces, placed ? before : nullptr);
-        if (before && !placed) taken = take_round(r, t.section, *before, started, outcome, stop);
+        if (before && !placed) taken = take_round(r, t.section, *before, outcome, stop);
         finish_task(t);
         if (placed) finish_placing(*r.lp, *before);
         if (taken != Taken::all) {
@@ -727,8 +727,8 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, bool& started, Outcome& ou
     }
     const char* stop = nullptr;
     Taken taken = Taken::all;
-    if (place_round(r, t.section, *before, started, taken, stop)) copy_placed(t, r, *before);
-    else taken = take_round(r, t.section, *before, started, outcome, stop);
+    if (place_round(r, t.section, *before, taken, stop)) copy_placed(t, r, *before);
+    else taken = take_round(r, t.section, *before, outcome, stop);
     leave_at(r,
              before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
     t.serial_next = taken == Taken::stop_line;
@@ -769,7 +769,7 @@ void choose_section_threads(const Reading& r, Section section, SectionThreads& t
     t.round_bytes = input.opened.st_size >= large_rounds_file_bytes ? large_round : small_round;
 }
 
-bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& outcome) {
+bool read_section_span(Reading& r, SectionThreads& t, Outcome& outcome) {
     Lines& in = r.lines;
     if (t.serial_next) {
         t.serial_next = false;
@@ -789,7 +789,7 @@ bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& ou
     const char* last_lf = static_cast<const char*>(memrchr(begin, '\n', avail));
     if (!last_lf) return false;
     if (!start_workers(t)) return false;
-    if (plain_pipeline_fits(r, t)) return read_plain_rounds(r, t, started, outcome);
+    if (plain_pipeline_fits(r, t)) return read_plain_rounds(r, t, outcome);
 
     // A compressed file or a pipe: the current block's whole lines, one round.
     SectionRound& round = t.rounds[0];
@@ -799,11 +799,11 @@ bool read_section_span(Reading& r, SectionThreads& t, bool& started, Outcome& ou
     finish_task(t);
     const char* stop = nullptr;
     Taken taken = Taken::all;
-    if (place_round(r, t.section, round, started, taken, stop)) {
+    if (place_round(r, t.section, round, taken, stop)) {
         copy_placed(t, r, round);
         outcome = Outcome::finished;
     } else {
-        taken = take_round(r, t.section, round, started, outcome, stop);
+        taken = take_round(r, t.section, round, outcome, stop);
     }
     if (taken == Taken::outcome) return true;
     in.block_pos = static_cast<std::size_t>((stop ? stop : last_lf + 1) - in.block);

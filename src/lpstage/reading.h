@@ -60,6 +60,7 @@ struct Reading {
 
     // COLUMNS working state.
     Name curcol = 0;                          // the name of the column being read
+    bool column_started = false;              // a column was started: the first record always starts one
     std::int32_t lastrow = 0;                 // the row of the current column's last entry
     bool unsorted = false;                    // an entry of the current column came out of row order
     bool integer = false;                     // between MARKER INTORG and INTEND

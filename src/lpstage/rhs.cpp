@@ -47,10 +47,9 @@ Outcome read_rhs(Reading& r) {
     for (std::int32_t i = 1; i <= lp.m; ++i) lp.b[i] = 0;
     SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::rhs, threads);
-    bool started = false;  // COLUMNS' own
     LookAhead ahead;
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) continue;
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) continue;
         look_ahead(r, ahead);
         if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;

@@ -76,9 +76,8 @@ Outcome read_rows(Reading& r) {
     lp.m = lp.n = lp.nz = 0;
     SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::rows, threads);
-    bool started = false;  // COLUMNS' own
     for (;;) {
-        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, started, outcome)) {
+        if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) {
             if (outcome != Outcome::finished) return outcome;
             continue;
         }

@@ -54,8 +54,8 @@ inline constexpr Name marker_row = name_of("'MARKER'");
 
 // Takes the data record r.rec, whose rows entry_row has given, as the
 // COLUMNS loop does: sorts the column it ends, starts a column, stores the
-// cost and the entries. `started`: a column has been started.
-Outcome take_column_record(Reading& r, bool& started, std::int32_t row2, std::int32_t row3);
+// cost and the entries.
+Outcome take_column_record(Reading& r, std::int32_t row2, std::int32_t row3);
 
 // A data record read by a worker: the record, its rows and its line,
 // counted from the chunk's first line (1).
@@ -199,8 +199,7 @@ void choose_section_threads(const Reading& r, Section section, SectionThreads& t
 // line on, in parallel, and takes their records in file order; a line the
 // workers leave (the section's end, a line in error) is left for the serial
 // loop to read next. False when it read nothing: no threads, or too little
-// text; else `outcome` is the records' (finished to read on). `started` is
-// COLUMNS' own: a column has been started.
-bool read_section_span(Reading& r, SectionThreads& threads, bool& started, Outcome& outcome);
+// text; else `outcome` is the records' (finished to read on).
+bool read_section_span(Reading& r, SectionThreads& threads, Outcome& outcome);
 
 }  // namespace lpstage
