@@ -5,13 +5,13 @@
 // indexes). The reading thread takes the records in file order through the
 // serial loop's own code (take_row_record, take_column_record,
 // take_rhs_record, take_bound_record), so that the store, the sorts, the
-// messages and their repeat counts are the serial reading's, bit for bit. In COLUMNS a worker
-// also notes its chunk's shape: its runs of one column, its entries, whether
-// their rows ascend. Where a round's records need nothing but to be stored
-// (the common case: columns in row order, no MARKER switching the integer
-// marks, room in the tables), the reading thread places each chunk in the
-// store from the shapes and the workers copy them there, with the same
-// result.
+// messages and their repeat counts are the serial reading's, bit for bit.
+// In COLUMNS a worker also notes its chunk's shape: its runs of one column,
+// its entries, whether their rows ascend. Where a round's records need
+// nothing but to be stored (the common case: columns in row order, no MARKER
+// switching the integer marks, room in the tables), the reading thread
+// places each chunk in the store from the shapes and the workers copy them
+// there, with the same result.
 // A line a worker cannot take alone (a keyword or TAB line, text between the
 // fields, a field that is no number) ends its chunk: the records before it
 // are taken, the later chunks dropped, and the serial loop reads that line
@@ -531,7 +531,7 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, Outcome
 // the reading's COLUMNS state are set as after take_round, and its first
 // `placed` chunks are left for a task to copy (copy_chunk) and for
 // finish_placing. False, with nothing changed, where the round must be
-// taken by take_round (the tables may have grown), and in RHS.
+// taken by take_round (the tables may have grown), and outside COLUMNS.
 bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
                  const char*& stop) {
     LpModel& lp = *r.lp;
