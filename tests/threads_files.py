@@ -111,16 +111,23 @@ stops = {
 }
 
 
+def write_stops(folder, prefix, section_stops, lines, make):
+    """For each kind of stop, the LP make() makes of the section's lines with
+    that stop put in at every place in turn, and gzipped copies of the first
+    three places."""
+    for kind, line in section_stops.items():
+        for at in range(len(lines) + 1):
+            text = make(lines[:at] + [line] + lines[at:])
+            (folder / f"{prefix}{kind}_{at:02}.mps").write_text(text)
+            if at < 3:
+                (folder / f"{prefix}{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+
+
 def main():
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
     base = plain_columns(48)
-    for kind, line in stops.items():
-        for at in range(len(base) + 1):
-            text = lp(base[:at] + [line] + base[at:])
-            (folder / f"stop_{kind}_{at:02}.mps").write_text(text)
-            if at < 3:
-                (folder / f"stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    write_stops(folder, "stop_", stops, base, lp)
     # ROWS on threads: rows of each kind and a second N row, with a stop of
     # each kind at every line in turn (the COLUMNS keyword ends the section
     # there), the file's end inside ROWS, and, for the root call, more rows
@@ -136,12 +143,7 @@ def main():
         "comment": "* a comment",
         "short": " E",
     }
-    for kind, line in row_stops.items():
-        for at in range(len(row_lines) + 1):
-            text = lp(base, row_lines=row_lines[:at] + [line] + row_lines[at:])
-            (folder / f"rows_stop_{kind}_{at:02}.mps").write_text(text)
-            if at < 3:
-                (folder / f"rows_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    write_stops(folder, "rows_stop_", row_stops, row_lines, lambda lines: lp(base, row_lines=lines))
     (folder / "rows_ends_in_rows.mps").write_text(
         "\n".join(["NAME          THREADS", "ROWS", " N  COST", *row_lines]) + "\n")
     many_rows = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 60_011)]
@@ -150,15 +152,9 @@ def main():
     # keyword ends the section there), the file's end inside it, and an
     # objective row whose name a stored row has too, which RHS sets.
     rhs = rhs_records(24)
-    for kind, line in stops.items():
-        if kind == "marker":
-            continue
-        line = "BOUNDS" if kind == "keyword" else line.replace("C9 ", "RHS", 1)
-        for at in range(len(rhs) + 1):
-            text = lp(base, rhs=rhs[:at] + [line] + rhs[at:])
-            (folder / f"rhs_stop_{kind}_{at:02}.mps").write_text(text)
-            if at < 3:
-                (folder / f"rhs_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    rhs_stops = {kind: "BOUNDS" if kind == "keyword" else line.replace("C9 ", "RHS", 1)
+                 for kind, line in stops.items() if kind != "marker"}
+    write_stops(folder, "rhs_stop_", rhs_stops, rhs, lambda lines: lp(base, rhs=lines))
     (folder / "rhs_ends_in_rhs.mps").write_text(lp(base, rhs=rhs, rhs_tail=False))
     (folder / "rhs_cost_row.mps").write_text(lp(base, rhs=rhs, more_rows=[" G  COST"]))
     # BOUNDS on threads: a stop of each kind at every line in turn (ENDATA
@@ -174,12 +170,7 @@ def main():
         "short": " UP BND",
         "kind": bound("ZZ", "C3", "1.0"),
     }
-    for kind, line in bound_stops.items():
-        for at in range(len(bounds) + 1):
-            text = lp(base, bounds=bounds[:at] + [line] + bounds[at:])
-            (folder / f"bounds_stop_{kind}_{at:02}.mps").write_text(text)
-            if at < 3:
-                (folder / f"bounds_stop_{kind}_{at:02}.gz.mps").write_bytes(gzip.compress(text.encode(), mtime=0))
+    write_stops(folder, "bounds_stop_", bound_stops, bounds, lambda lines: lp(base, bounds=lines))
     (folder / "bounds_ends_in_bounds.mps").write_text(lp(base, bounds=bounds, bounds_tail=False))
     singles = [record(f"F{j}", f"R{1 + j % 12}", "1.5") for j in range(5_200)]
     (folder / "bounds_past_free_capacity.mps").write_text(
