@@ -3,9 +3,11 @@
 
 #include "lpstage/number.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace lpstage {
@@ -26,6 +28,67 @@ long magnitude(const char* mantissa, std::size_t length, long exponent) {
         --place;
     }
     return 0;
+}
+
+// The bytes of x that are zero: 0x80 in each such byte, 0 in the others.
+constexpr std::uint64_t zero_bytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+constexpr std::uint64_t every_byte(unsigned char c) { return std::uint64_t{0x0101010101010101} * c; }
+
+// The number that eight digit values (0 to 9, the first in the lowest byte)
+// write.
+constexpr std::uint64_t eight_digits(std::uint64_t digits) {
+    digits = digits * 10 + (digits >> 8);
+    return ((digits & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+            ((digits >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+           32;
+}
+
+// The most common field of all: four blank columns, then [sign] digits
+// with at most one point in the last eight, right-justified. Read eight
+// columns at a time, without a branch on each: a field's length varies from
+// one record to the next, and each mispredicted branch costs more than the
+// work. The value is read_plain's: the same exact mantissa and the same
+// division. False for any other field, which read_plain reads.
+bool read_short_plain(const char* field, double& value) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return false;
+    } else {
+        std::uint32_t head;
+        std::memcpy(&head, field, 4);
+        if (head != 0x20202020) return false;
+        std::uint64_t tail;  // column 5 in its lowest byte
+        std::memcpy(&tail, field + 4, 8);
+        constexpr std::uint64_t high = every_byte(0x80);
+        const std::uint64_t blank = zero_bytes(tail ^ every_byte(' '));
+        const std::uint64_t point = zero_bytes(tail ^ every_byte('.'));
+        const std::uint64_t minus = zero_bytes(tail ^ every_byte('-'));
+        const std::uint64_t sign = minus | zero_bytes(tail ^ every_byte('+'));
+        const std::uint64_t shifted = tail ^ every_byte('0');  // a digit's byte holds its value
+        const std::uint64_t digit = zero_bytes(shifted & every_byte(0xF0)) &
+                                    zero_bytes(((shifted & every_byte(0x0F)) + every_byte(6)) & every_byte(0xF0));
+        const std::uint64_t filled = ~blank & high;
+        const std::uint64_t first = filled & (0 - filled);  // the first column not blank
+        if (filled == 0 || blank != ((first - 1) & high) || (sign & ~first) != 0 || (point & (point - 1)) != 0 ||
+            (filled & ~(digit | point | sign)) != 0 || digit == 0)
+            return false;
+        const std::uint64_t values = shifted & ((digit >> 7) * 0xFF);
+        std::uint64_t mantissa = eight_digits(values);  // the point read as a 0
+        int fraction_digits = 0;
+        if (point) {
+            const std::uint64_t after = values & ~(((point >> 7) << 8) - 1);
+            const std::uint64_t fraction = eight_digits(after);
+            mantissa = (mantissa - fraction) / 10 + fraction;
+            fraction_digits = 7 - std::countr_zero(point) / 8;
+        }
+        const double m = static_cast<double>(mantissa);
+        const double absolute = fraction_digits > 0 ? m / exact_powers[fraction_digits] : m;
+        value = minus ? -absolute : absolute;
+        return true;
+    }
 }
 
 // The common shapes: a blank field, and [sign] digits with at most one
@@ -142,7 +205,7 @@ NumberRead read_compact(const char* text, std::size_t length, double& value) {
 }  // namespace
 
 NumberRead read_number(const char* field, double& value) {
-    if (read_plain(field, value)) return NumberRead::ok;
+    if (read_short_plain(field, value) || read_plain(field, value)) return NumberRead::ok;
     // Blanks count for nothing.
     char text[12];
     std::size_t length = 0;

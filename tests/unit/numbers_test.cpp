@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "lpstage/number.h"
 #include "support.h"
@@ -63,6 +64,23 @@ TEST(NumberField, RefusesWhatIsNoNumber) {
         double value = 42;
         EXPECT_EQ(read_number(twelve(c).c_str(), value), NumberRead::not_a_number) << '"' << c << '"';
         EXPECT_EQ(value, 42) << "a refused field must not change the value";
+    }
+}
+
+TEST(NumberField, RefusesAnyOtherByteAmongRightJustifiedDigits) {
+    // Every byte that is no part of a number (not a digit, blank, point,
+    // sign or exponent letter), in each of the last eight columns of a
+    // right-justified field: the bytes beside '0' and '9' most of all.
+    for (int byte = 0; byte < 256; ++byte) {
+        const char ch = static_cast<char>(byte);
+        if ((ch >= '0' && ch <= '9') || std::string_view(" .+-EeDd").find(ch) != std::string_view::npos) continue;
+        for (int column = 4; column < 12; ++column) {
+            char field[13] = "    12.45678";
+            field[column] = ch;
+            double value = 42;
+            EXPECT_EQ(read_number(field, value), NumberRead::not_a_number)
+                << "byte " << byte << " in column " << column + 1;
+        }
     }
 }
 
