@@ -18,11 +18,9 @@ namespace {
 // The types bounds standard applies come first, in the order the message
 // that counts them names them (Reading::bounds_ignored).
 enum class Bound { MI, PL, BV, LI, UI, SC, LO, UP, FX, FR, other };
-constexpr const char* bound_kinds[] = {"MI", "PL", "BV", "LI", "UI", "SC"};
-constexpr int standard_kinds = 6;
-
 // Every type's code, in the order of Bound.
 constexpr const char* bound_codes[] = {"MI", "PL", "BV", "LI", "UI", "SC", "LO", "UP", "FX", "FR"};
+constexpr int standard_kinds = 6;  // MI to SC
 
 Bound bound_type(const char code[3]) {
     for (int k = 0; k < static_cast<int>(Bound::other); ++k)
@@ -191,7 +189,7 @@ void say_bounds_ignored(Reading& r) {
         if (r.bounds_ignored[k] == 0) continue;
         char part[48];
         std::snprintf(part, sizeof part, "%s%lld %s", counts.empty() ? "" : ", ",
-                      static_cast<long long>(r.bounds_ignored[k]), bound_kinds[k]);
+                      static_cast<long long>(r.bounds_ignored[k]), bound_codes[k]);
         counts += part;
         total += r.bounds_ignored[k];
     }
