@@ -148,6 +148,20 @@ def main():
         "\n".join(["NAME          THREADS", "ROWS", " N  COST", *row_lines]) + "\n")
     many_rows = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 60_011)]
     (folder / "rows_past_capacity.mps").write_text(lp(base, row_lines=many_rows))
+    # As many rows as the root call holds, then an N row, which counts
+    # against the limit while it is read: the root call stops there.
+    (folder / "rows_at_capacity.mps").write_text(lp(base, row_lines=many_rows[:59_999]))
+    (folder / "rows_at_capacity_then_n.mps").write_text(lp(base, row_lines=many_rows[:59_999] + [" N  OBJ2"]))
+    # ROWS over many chunks: the objective first met in a later chunk, a
+    # run of N rows filling whole chunks, a second N row, the columns'
+    # entries on all of them.
+    spread = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 3_001)]
+    spread[1_700:1_700] = [f" N  FREE{k}" for k in range(400)] + [" N  OBJ2"]
+    spread.insert(1_200, " N  OBJ")
+    entries = [record(f"C{j}", f"R{1 + j * 7 % 3_000}", "1.5", ("OBJ", "OBJ2", "FREE3")[j % 3], f"{j}")
+               for j in range(300)]
+    (folder / "rows_objective_late.mps").write_text(
+        "\n".join(["NAME          THREADS", "ROWS", *spread, "COLUMNS", *entries, "RHS", "ENDATA"]) + "\n")
     # RHS on threads: a stop of each kind at every line in turn (the BOUNDS
     # keyword ends the section there), the file's end inside it, and an
     # objective row whose name a stored row has too, which RHS sets.

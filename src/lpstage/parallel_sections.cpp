@@ -6,12 +6,13 @@
 // serial loop's own code (take_row_record, take_column_record,
 // take_rhs_record, take_bound_record), so that the store, the sorts, the
 // messages and their repeat counts are the serial reading's, bit for bit.
-// In COLUMNS a worker also notes its chunk's shape: its runs of one column,
-// its entries, whether their rows ascend. Where a round's records need
-// nothing but to be stored (the common case: columns in row order, no MARKER
-// switching the integer marks, room in the tables), the reading thread
-// places each chunk in the store from the shapes and the workers copy them
-// there, with the same result.
+// In ROWS and COLUMNS a worker also notes its chunk's shape: its rows and
+// slack columns; or its runs of one column, its entries, whether their rows
+// ascend. Where a round's records need nothing but to be stored (the common
+// case: rows of known kinds, columns in row order, no MARKER switching the
+// integer marks, room in the tables), the reading thread places each chunk
+// in the store from the shapes and the workers copy them there, with the
+// same result.
 // A line a worker cannot take alone (a keyword or TAB line, text between the
 // fields, a field that is no number) ends its chunk: the records before it
 // are taken, the later chunks dropped, and the serial loop reads that line
@@ -135,6 +136,41 @@ void shape_chunk(SectionChunk& chunk) {
     shape.last_row = lastrow;
 }
 
+// The shape of a ROWS chunk: the rows and slack columns it stores, its
+// first objective row, and whether take_row_record knows every record's kind.
+void shape_rows_chunk(SectionChunk& chunk) {
+    ChunkShape& shape = chunk.shape;
+    shape = ChunkShape{};
+    for (const SectionRecord& record : chunk.records) {
+        switch (row_kind(record.rec.code)) {
+        case 'N':
+            if (!shape.objective) shape.objective_name = record.rec.name1;
+            shape.objective = true;
+            break;
+        case 'G':
+        case 'L': ++shape.slacks; [[fallthrough]];
+        case 'E': ++shape.rows; break;
+        default: shape.kinds_known = false; return;
+        }
+    }
+}
+
+// Copies the ROWS chunk's records into the store at its place, as
+// take_row_record stores them: each G, L and E row, and a slack column for
+// each G and L row; N rows are never stored.
+void copy_rows_chunk(LpModel& lp, const SectionChunk& chunk) {
+    std::int32_t m = chunk.place.m, n = chunk.place.n, nz = chunk.place.nz;
+    for (const SectionRecord& record : chunk.records) {
+        const Name name = record.rec.name1;
+        const char kind = row_kind(record.rec.code);
+        if (kind == 'N') continue;
+        ++m;
+        lp.rowname[m] = name;
+        lp.rowtype[m] = kind == 'G' ? row_G : kind == 'L' ? row_L : row_E;
+        if (kind != 'E') put_slack(lp, ++n, ++nz, m, name, kind == 'G' ? -1 : +1);
+    }
+}
+
 // Copies the chunk's records into the store at its place, as
 // take_column_record stores them: every run but a continued first one
 // starts a column; the cost of a continued column is left to the reading
@@ -220,6 +256,7 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
     }
     // No row is looked up in ROWS (their index is still to come), and the
     // columns of BOUNDS are looked up as their records are taken.
+    if (section == Section::rows) shape_rows_chunk(chunk);
     if (section == Section::rows || section == Section::bounds) return;
     look_up_rows(r, section, chunk);
     if (section == Section::columns) shape_chunk(chunk);
@@ -293,22 +330,29 @@ std::int64_t columns_ahead(const SectionThreads& t, const LpModel& lp, std::int6
     return std::min(entries, 3 * entries * columns_so_far / (2 * entries_so_far) + 256);
 }
 
-// Sets the task's pages to fault in: in COLUMNS, the entries and columns
-// after the store's last, as many as `bytes` of text may add; in ROWS, the
-// rows and slack columns of the round the reading thread takes (`taken`),
-// and of the round after it only where that one goes on with the section,
-// since a round's text may run far past the section's end. Taken before the
-// task starts, so the workers never read the store while the reading thread
-// fills it.
-void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, const SectionRound* taken) {
+// Sets the task's pages to fault in, for the round `before` the reading
+// thread takes or has placed (if any) and the round of `now_bytes` of text
+// the task reads: in COLUMNS, the entries and columns after the store's
+// last, as many as the two rounds' text may add; in ROWS, the rows and
+// slack columns of `before` unless it is placed (the copies fault in their
+// own pages), and of the round after it only where that one goes on with
+// the section, since a round's text may run far past the section's end.
+// Taken before the task starts, so the workers never read the store while
+// the reading thread fills it.
+void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* before, bool placed,
+                   std::size_t now_bytes) {
     t.region_count = 0;
     // RHS stores nothing new, and BOUNDS only the few columns a free one adds.
     if (t.section == Section::rhs || t.section == Section::bounds) return;
     if (t.section == Section::rows) {
         // A row, and for most rows a slack column of one entry.
         bool stops = true;
-        std::int64_t more = taken ? records_of(*taken, stops) : 0;
-        if (!stops) more += rows_in(bytes - taken->lines_end);
+        std::int64_t more = 0;
+        if (before) {
+            const std::int64_t records = records_of(*before, stops);
+            if (!placed) more = records;
+        }
+        if (!stops) more += rows_in(now_bytes);
         if (more == 0) return;
         const std::int64_t m = std::int64_t{lp.m} + 1;
         add_region(t, lp.rowname, m, m + more, lp.row_room);
@@ -316,7 +360,8 @@ void plan_populate(SectionThreads& t, const LpModel& lp, std::size_t bytes, cons
         add_column_regions(t, lp, more, more);
         return;
     }
-    const std::int64_t more = records_in(bytes), columns = columns_ahead(t, lp, more);
+    const std::int64_t more = records_in((before ? before->lines_end : 0) + now_bytes);
+    const std::int64_t columns = columns_ahead(t, lp, more);
     add_column_regions(t, lp, more, columns);
     const std::int64_t n = std::int64_t{lp.n} + 1;
     add_region(t, lp.colmark, n, n + columns, lp.col_room);
@@ -380,7 +425,9 @@ void do_jobs(SectionThreads& t) {
         } else if ((k -= t.piece_count) < t.page_jobs) {
             populate_job(t, k);
         } else if ((k -= t.page_jobs) < copies) {
-            copy_chunk(*t.reading->lp, t.placing->chunks[static_cast<std::size_t>(k)]);
+            const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k)];
+            if (t.section == Section::rows) copy_rows_chunk(*t.reading->lp, chunk);
+            else copy_chunk(*t.reading->lp, chunk);
         } else {
             read_chunk(*t.reading, t.section, t.chunks[k - copies]);
         }
@@ -524,21 +571,80 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, Outcome
     return Taken::all;
 }
 
+// The chunks of the round whose records are taken: up to the first that
+// stops, that one included (up to its stop).
+int chunks_taken(const SectionRound& round) {
+    int count = 0;
+    while (count < round.count && !round.chunks[static_cast<std::size_t>(count)].stop) ++count;
+    return count < round.count ? count + 1 : count;
+}
+
+// Sets the line count, the last record and the stop as take_round leaves
+// them after the first `count` chunks, and marks those for the copies.
+void end_placing(Reading& r, SectionRound& round, int count, Taken& taken, const char*& stop) {
+    Lines& in = r.lines;
+    for (int k = 0; k < count; ++k) {
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        in.number += chunk.lines;
+        if (!chunk.records.empty()) r.rec = chunk.records.back().rec;
+        if (chunk.stop) stop = chunk.stop;
+    }
+    round.placed = count;
+    taken = stop ? Taken::stop_line : Taken::all;
+}
+
+// Places the records of a ROWS round in the store, as take_round would take
+// them, where copying them is all that taking them does: every record of a
+// known kind, and room for its rows, slack columns and entries without a
+// message. Room is asked for one row more than are stored, since an N
+// record counts against the limit while it is read. The round's first N
+// row becomes the objective if none is chosen yet.
+bool place_rows_round(Reading& r, SectionRound& round, Taken& taken, const char*& stop) {
+    LpModel& lp = *r.lp;
+    const int count = chunks_taken(round);
+    std::int64_t m = lp.m, n = lp.n, nz = lp.nz;
+    for (int k = 0; k < count; ++k) {
+        SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        const ChunkShape& shape = chunk.shape;
+        if (!shape.kinds_known) return false;
+        chunk.place = {static_cast<std::int32_t>(nz), static_cast<std::int32_t>(n), false, false,
+                       static_cast<std::int32_t>(m)};
+        m += shape.rows;
+        n += shape.slacks;
+        nz += shape.slacks;
+    }
+    if (m + 1 > last_slot || n > last_slot || nz > last_slot) return false;
+    if (m + 1 > lp.row_room && !room_without_message(r, Table::rows, m + 1)) return false;
+    if (nz > lp.nz_room && !room_without_message(r, Table::entries, nz)) return false;
+    if (n > lp.col_room && !room_without_message(r, Table::columns, n)) return false;
+    for (int k = 0; k < count && !r.objfound; ++k) {
+        const ChunkShape& shape = round.chunks[static_cast<std::size_t>(k)].shape;
+        if (!shape.objective) continue;
+        lp.objname = shape.objective_name;
+        r.objfound = true;
+    }
+    lp.m = static_cast<std::int32_t>(m);
+    lp.n = static_cast<std::int32_t>(n);
+    lp.nz = static_cast<std::int32_t>(nz);
+    end_placing(r, round, count, taken, stop);
+    return true;
+}
+
 // Places the records of the round in the store, as take_round would take
-// them, where copying them is all that taking them does: no run out of row
-// order (no sort, no message), no MARKER record where the integer marks are
-// kept, room in the tables without a message. Then the round's counts and
-// the reading's COLUMNS state are set as after take_round, and its first
-// `placed` chunks are left for a task to copy (copy_chunk) and for
-// finish_placing. False, with nothing changed, where the round must be
-// taken by take_round (the tables may have grown), and outside COLUMNS.
+// them, where copying them is all that taking them does: in COLUMNS no run
+// out of row order (no sort, no message), no MARKER record where the
+// integer marks are kept, room in the tables without a message; in ROWS as
+// place_rows_round says. Then the round's counts and the reading's section
+// state are set as after take_round, and its first `placed` chunks are left
+// for a task to copy (copy_chunk, copy_rows_chunk) and for finish_placing.
+// False, with nothing changed, where the round must be taken by take_round
+// (the tables may have grown), and in RHS and BOUNDS.
 bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
                  const char*& stop) {
     LpModel& lp = *r.lp;
+    if (section == Section::rows) return place_rows_round(r, round, taken, stop);
     if (section != Section::columns || r.unsorted) return false;
-    int count = 0;
-    while (count < round.count && !round.chunks[static_cast<std::size_t>(count)].stop) ++count;
-    if (count < round.count) ++count;  // the chunk that stops, up to its stop
+    const int count = chunks_taken(round);
     std::int64_t nz = lp.nz, n = lp.n;
     bool now_started = r.column_started;
     Name curcol = r.curcol;
@@ -562,20 +668,12 @@ bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
     if (n > lp.col_room && !room_without_message(r, Table::columns, n)) return false;
     if (!lp.growing && lp.nz < large_file_entries && nz >= large_file_entries) use_huge_pages();
 
-    Lines& in = r.lines;
-    for (int k = 0; k < count; ++k) {
-        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        in.number += chunk.lines;
-        if (!chunk.records.empty()) r.rec = chunk.records.back().rec;
-        if (chunk.stop) stop = chunk.stop;
-    }
     lp.nz = static_cast<std::int32_t>(nz);
     lp.n = static_cast<std::int32_t>(n);
     r.curcol = curcol;
     r.lastrow = lastrow;
     r.column_started = now_started;
-    round.placed = count;
-    taken = stop ? Taken::stop_line : Taken::all;
+    end_placing(r, round, count, taken, stop);
     return true;
 }
 
@@ -703,7 +801,7 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
         Taken taken = Taken::all;
         const char* stop = nullptr;
         const bool placed = before && place_round(r, t.section, *before, taken, stop);
-        plan_populate(t, *r.lp, (before ? before->lines_end : 0) + lines_end, before);
+        plan_populate(t, *r.lp, before, placed, lines_end);
         start_task(t, r, &round, pieces, placed ? before : nullptr);
         if (before && !placed) taken = take_round(r, t.section, *before, outcome, stop);
         finish_task(t);
@@ -794,7 +892,7 @@ bool read_section_span(Reading& r, SectionThreads& t, Outcome& outcome) {
     // A compressed file or a pipe: the current block's whole lines, one round.
     SectionRound& round = t.rounds[0];
     cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
-    plan_populate(t, *r.lp, round.lines_end, nullptr);
+    plan_populate(t, *r.lp, nullptr, false, round.lines_end);
     start_task(t, r, &round, 0, nullptr);
     finish_task(t);
     const char* stop = nullptr;

@@ -10,14 +10,13 @@
 
 namespace lpstage {
 
-namespace {
-
-// The first of N, G, L, E (in that order) in character 2 or 3 of the code.
 char row_kind(const char code[3]) {
     for (char kind : std::string_view("NGLE"))
         if (code[1] == kind || code[2] == kind) return kind;
     return ' ';
 }
+
+namespace {
 
 // The slack column of row m, named like it: +1 for an L row, -1 for a G row.
 // Fixed tables always have room: there are fewer rows than columns or entries.
@@ -28,13 +27,7 @@ bool add_slack(Reading& r, Name name, double sign) {
     if ((lp.n > lp.col_room && !make_room(r, Table::columns, lp.n)) ||
         (lp.nz > lp.nz_room && !make_room(r, Table::entries, lp.nz)))
         return false;
-    lp.colstart[lp.n] = lp.nz;
-    lp.rowind[lp.nz] = lp.m;
-    lp.aval[lp.nz] = sign;
-    lp.c[lp.n] = 0;
-    lp.lbounds[lp.n] = 0;
-    lp.ubounds[lp.n] = BIG;
-    lp.colname[lp.n] = name;
+    put_slack(lp, lp.n, lp.nz, lp.m, name, sign);
     return true;
 }
 

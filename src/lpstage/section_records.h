@@ -1,9 +1,9 @@
 // A ROWS, COLUMNS, RHS or BOUNDS record as the section loop takes it, and
 // the parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
 // worker threads read the records and look up their rows; the reading thread
-// takes them in file order through the same code as the serial loop, or, for
-// COLUMNS, places them in the store for the workers to copy where taking
-// them does nothing more than store them.
+// takes them in file order through the same code as the serial loop, or, in
+// ROWS and COLUMNS, places them in the store for the workers to copy where
+// taking them does nothing more than store them.
 #pragma once
 
 #include <atomic>
@@ -39,6 +39,22 @@ Outcome take_rhs_record(Reading& r, std::int32_t row2, std::int32_t row3);
 // slack column, or chooses the objective.
 Outcome take_row_record(Reading& r);
 
+// The kind of a ROWS record: the first of N, G, L, E (in that order) in
+// character 2 or 3 of its code, else a blank.
+char row_kind(const char code[3]);
+
+// Stores slack column n, named like its row, with its one entry nz: +1 in
+// row `row` for an L row, -1 for a G row.
+inline void put_slack(LpModel& lp, std::int32_t n, std::int32_t nz, std::int32_t row, Name name, double sign) {
+    lp.colstart[n] = nz;
+    lp.rowind[nz] = row;
+    lp.aval[nz] = sign;
+    lp.c[n] = 0;
+    lp.lbounds[n] = 0;
+    lp.ubounds[n] = BIG;
+    lp.colname[n] = name;
+}
+
 // Takes the BOUNDS record r.rec as the BOUNDS loop does: looks its column up
 // and applies the bound (a free column is split), or ignores it with a
 // message. The lookup stays on the reading thread, since a split may move
@@ -66,10 +82,11 @@ struct SectionRecord {
 };
 
 // What a chunk's records make of the store, found by the worker that read
-// them: enough for the reading thread to place the chunk's columns and
+// them: enough for the reading thread to place the chunk's rows, columns and
 // entries in the store, and to tell whether copying them there is all that
 // taking them would do.
 struct ChunkShape {
+    // In COLUMNS:
     std::int32_t runs = 0;      // runs of records with one column name
     std::int64_t entries = 0;   // entries in stored rows
     bool in_row_order = true;   // within each run the stored rows ascend
@@ -80,6 +97,12 @@ struct ChunkShape {
     std::int32_t last_row = 0;  // the last run's last stored row, 0 if none
     bool first_cost = false;    // the first run has an objective entry,
     double cost = 0;            // and this is its last
+    // In ROWS:
+    std::int32_t rows = 0;      // records of a stored row: G, L or E
+    std::int32_t slacks = 0;    // of them G and L rows, each with its slack column
+    bool kinds_known = true;    // every record is of kind N, G, L or E
+    bool objective = false;     // a record is of kind N,
+    Name objective_name = 0;    // and this is the first
 };
 
 // Where a worker copies a chunk's records into the store.
@@ -88,6 +111,7 @@ struct ChunkPlace {
     std::int32_t n = 0;      // the columns before the chunk's first new one
     bool continues = false;  // the first run goes on the column n
     bool integer = false;    // its new columns lie between INTORG and INTEND
+    std::int32_t m = 0;      // ROWS: the rows before the chunk's first
 };
 
 // A run of whole lines of a round's text, read by one worker.
