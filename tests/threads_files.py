@@ -160,6 +160,10 @@ def main():
     spread.insert(1_200, " N  OBJ")
     entries = [record(f"C{j}", f"R{1 + j * 7 % 3_000}", "1.5", ("OBJ", "OBJ2", "FREE3")[j % 3], f"{j}")
                for j in range(300)]
+    # More rows than a hash builds alone (262,144): the threads that read
+    # ROWS build it too.
+    (folder / "rows_many_names.mps").write_text(
+        lp(base, row_lines=[f" {'LGE'[i % 3]}  R{i}" for i in range(1, 300_001)]))
     (folder / "rows_objective_late.mps").write_text(
         "\n".join(["NAME          THREADS", "ROWS", *spread, "COLUMNS", *entries, "RHS", "ENDATA"]) + "\n")
     # RHS on threads: a stop of each kind at every line in turn (the BOUNDS

@@ -35,7 +35,9 @@ Outcome read_all_sections(Reading& r) {
 Outcome read_sections(Reading& r) {
     SectionThreads threads;
     r.section_threads = &threads;
+    r.indexes.team = {run_on_workers, &threads};
     const Outcome outcome = read_all_sections(r);
+    r.indexes.team = {};
     r.section_threads = nullptr;
     return outcome;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <new>
 #include <random>
 
@@ -162,7 +163,7 @@ void empty_slots(const NameIndexes& indexes, NameHash& hash) {
         size * sizeof(NameSlot) >= shared_fill_bytes ? std::max(indexes.build_threads, 1u) : 1;
     Fill fill{hash.slots.data(), size, parts};
     if (parts == 1) fill_part(&fill, 0);
-    else run_in_parts(parts, fill_part, &fill);
+    else run_parts(indexes.team, parts, fill_part, &fill);
 }
 
 // Ready for a build: every slot empty, a new seed.
@@ -203,63 +204,96 @@ constexpr std::size_t shared_build_slots = std::size_t{1} << 20;
 struct BuildPart {
     Insert outcome = Insert::added;    // present: a name met twice in the part's region
     std::int64_t longest = -1;         // the longest probe of the part's names
-    std::int64_t blanks = 0;           // blank names (counted by part 0 only)
+    std::int64_t blanks = 0;           // blank names among the part's range of names
     bool no_memory = false;            // put_off could not grow
     std::vector<std::int32_t> put_off;  // names whose probe would leave the region
 };
 
 // A build of the hash on several threads: part p owns the slots of region p,
 // empties them, and inserts, in the names' order, each name whose bucket
-// lies there. A name whose probe would run past the region's end is put off,
-// and those are inserted afterwards on the caller's thread by the common
-// probe. Every name then lies after its bucket with no empty slot between,
-// as in a build on one thread; only where colliding names lie may differ,
-// which no search's answer depends on.
+// lies there. A name whose probe would run past the region's end is put
+// off, and those are inserted afterwards on the caller's thread by the
+// common probe. Every name then lies after its bucket with no empty slot
+// between, as in a build on one thread; only where colliding names lie may
+// differ, which no search's answer depends on. So that each part reads only
+// its own region's names, the names are first sorted by region, each
+// region's kept in the names' order: the parts count them by region over a
+// range of the names each, then put each one's slot in its region's place.
 struct SharedBuild {
     NameHash* hash;
     const Name* names;
     std::int64_t k;
     std::int64_t limit;
     unsigned parts;
-    BuildPart* part;  // parts of them
+    std::uint64_t region_slots;  // the slots of a region, the last one's excepted
+    BuildPart* part;             // parts of them
+    // By part p and region q, at p * parts + q: the names of p's range with
+    // their buckets in q; then where the first of them goes in `order`.
+    std::int64_t* counts;
+    std::int64_t* region_start;  // parts + 1 of them: where each region's names start in `order`
+    std::int32_t* order;         // the names' slots, region by region
 };
 
-void build_part(void* context, unsigned p) {
+std::uint64_t bucket_of(const SharedBuild& build, Name key) { return mix(key, build.hash->seed) >> build.hash->shift; }
+
+unsigned region_of(const SharedBuild& build, std::uint64_t bucket) {
+    return static_cast<unsigned>(std::min<std::uint64_t>(bucket / build.region_slots, build.parts - 1));
+}
+
+// Part p's range of the names, 1-based: [first, last).
+PartRange names_of_part(const SharedBuild& build, unsigned p) {
+    const PartRange range = part_range(static_cast<std::size_t>(build.k), build.parts, p);
+    return {range.first + 1, range.last + 1};
+}
+
+void count_part(void* context, unsigned p) {
+    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
+    std::int64_t* counts = build.counts + std::size_t{p} * build.parts;
+    const PartRange range = names_of_part(build, p);
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const Name key = build.names[i];
+        if (key == blank_name) ++build.part[p].blanks;
+        else ++counts[region_of(build, bucket_of(build, key))];
+    }
+}
+
+void scatter_part(void* context, unsigned p) {
+    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
+    std::int64_t* next = build.counts + std::size_t{p} * build.parts;
+    const PartRange range = names_of_part(build, p);
+    for (std::size_t i = range.first; i < range.last; ++i) {
+        const Name key = build.names[i];
+        if (key != blank_name) build.order[next[region_of(build, bucket_of(build, key))]++] = static_cast<std::int32_t>(i);
+    }
+}
+
+void insert_part(void* context, unsigned p) {
     const SharedBuild& build = *static_cast<const SharedBuild*>(context);
     NameHash& hash = *build.hash;
     BuildPart& part = build.part[p];
     NameSlot* slots = hash.slots.data();
-    const std::size_t size = hash.slots.size();
-    const PartRange region = part_range(size, build.parts, p);
+    const PartRange region = part_range(hash.slots.size(), build.parts, p);
     std::fill(slots + region.first, slots + region.last, empty_slot);
-    // The names are taken in blocks: the buckets of a block's names in the
-    // region are asked for before the first of them is inserted.
-    constexpr int block = 32;
-    std::int32_t mine[block];
+    // The names are taken in blocks: the buckets of a block's names are
+    // asked for before the first of them is inserted.
+    constexpr std::int64_t block = 32;
     std::uint64_t bucket[block];
-    for (std::int64_t first = 1; first <= build.k && part.outcome == Insert::added; first += block) {
-        const std::int64_t last = std::min(build.k, first + block - 1);
-        int count = 0;
-        for (std::int64_t i = first; i <= last; ++i) {
-            const Name key = build.names[i];
-            if (key == blank_name) {
-                if (p == 0) ++part.blanks;
-                continue;
-            }
-            const std::uint64_t at = mix(key, hash.seed) >> hash.shift;
-            if (at < region.first || at >= region.last) continue;
-            __builtin_prefetch(slots + at, 1);
-            mine[count] = static_cast<std::int32_t>(i);
-            bucket[count++] = at;
+    const std::int64_t end = build.region_start[p + 1];
+    for (std::int64_t first = build.region_start[p]; first < end && part.outcome == Insert::added; first += block) {
+        const std::int64_t count = std::min(block, end - first);
+        for (std::int64_t c = 0; c < count; ++c) {
+            bucket[c] = bucket_of(build, build.names[build.order[first + c]]);
+            __builtin_prefetch(slots + bucket[c], 1);
         }
-        for (int c = 0; c < count && part.outcome == Insert::added; ++c) {
-            const Name key = build.names[mine[c]];
+        for (std::int64_t c = 0; c < count && part.outcome == Insert::added; ++c) {
+            const std::int32_t slot = build.order[first + c];
+            const Name key = build.names[slot];
             std::uint64_t at = bucket[c];
             std::int64_t probe = 0;
             for (; probe <= build.limit && at < region.last; ++probe, ++at) {
                 NameSlot& s = slots[at];
                 if (s.slot == 0) {
-                    s = {key, mine[c], 0};
+                    s = {key, slot, 0};
                     part.longest = std::max(part.longest, probe);
                     break;
                 }
@@ -273,7 +307,7 @@ void build_part(void* context, unsigned p) {
                 part.outcome = Insert::too_far;
             } else {
                 try {
-                    part.put_off.push_back(mine[c]);
+                    part.put_off.push_back(slot);
                 } catch (const std::bad_alloc&) {
                     part.no_memory = true;
                     part.outcome = Insert::too_far;  // ends the part; the build is redone on one thread
@@ -284,24 +318,47 @@ void build_part(void* context, unsigned p) {
 }
 
 // One build on `parts` threads; false when it could not be made that way
-// (no memory for its parts' lists), the slots then as they are.
-bool build_shared(NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit, unsigned parts,
-                  Insert& outcome) {
+// (no memory for its lists), the slots then as they are.
+bool build_shared(const PartTeam& team, NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit,
+                  unsigned parts, Insert& outcome) {
     std::vector<BuildPart> part;
+    std::vector<std::int64_t> counts, region_start;
+    std::unique_ptr<std::int32_t[]> order;
     try {
         part.resize(parts);
+        counts.assign(std::size_t{parts} * parts, 0);
+        region_start.resize(std::size_t{parts} + 1);
+        order.reset(new std::int32_t[static_cast<std::size_t>(k)]);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    SharedBuild build{&hash, names, k, limit, parts, part.data()};
-    run_in_parts(parts, build_part, &build);
+    SharedBuild build{&hash, names, k, limit, parts, hash.slots.size() / parts,
+                      part.data(), counts.data(), region_start.data(), order.get()};
+    run_parts(team, parts, count_part, &build);
+    // Region by region, and in each the parts' names in the parts' order:
+    // the names' order.
+    std::int64_t placed = 0;
+    for (unsigned q = 0; q < parts; ++q) {
+        region_start[q] = placed;
+        for (unsigned p = 0; p < parts; ++p) {
+            const std::int64_t count = counts[std::size_t{p} * parts + q];
+            counts[std::size_t{p} * parts + q] = placed;
+            placed += count;
+        }
+    }
+    region_start[parts] = placed;
+    run_parts(team, parts, scatter_part, &build);
+    run_parts(team, parts, insert_part, &build);
     outcome = Insert::added;
+    std::int64_t blanks = 0;
     for (const BuildPart& done : part) {
         if (done.no_memory) return false;
-        if (done.outcome == Insert::present || done.blanks > 1) outcome = Insert::present;
+        blanks += done.blanks;
+        if (done.outcome == Insert::present) outcome = Insert::present;
         else if (done.outcome == Insert::too_far && outcome == Insert::added) outcome = Insert::too_far;
         hash.longest = std::max(hash.longest, done.longest);
     }
+    if (blanks > 1) outcome = Insert::present;
     for (const BuildPart& done : part)
         for (std::size_t c = 0; c < done.put_off.size() && outcome == Insert::added; ++c)
             outcome = insert(hash, names[done.put_off[c]], done.put_off[c], limit);
@@ -319,7 +376,7 @@ Insert hash_distinct(const NameIndexes& indexes, NameHash& hash, std::int64_t k,
         if (parts > 1) {
             hash.seed = draw_seed();
             hash.longest = -1;
-            if (build_shared(hash, k, names, limit, parts, outcome)) continue;
+            if (build_shared(indexes.team, hash, k, names, limit, parts, outcome)) continue;
         }
         empty_hash(indexes, hash);
         outcome = build_distinct(hash, k, names, limit);

@@ -9,6 +9,7 @@
 
 #include "lpstage/long_names.h"
 #include "lpstage/name.h"
+#include "lpstage/parts.h"
 
 namespace lpstage {
 
@@ -77,6 +78,7 @@ struct NameIndexes {
     std::int64_t probe_limit = 256;
     const LongNames* long_names = nullptr;   // the pool that orders long names; none: short names only
     unsigned build_threads = 1;              // the threads that may build a large hash
+    PartTeam team;                           // the threads that run its parts, where the reading has them
     std::vector<std::int32_t> chain;         // one chain of the diminishing-gap sort
     std::vector<std::int32_t> merge_buffer;  // the merge sort's buffer
 };

@@ -403,9 +403,9 @@ void populate_job(const SectionThreads& t, int k) {
     }
 }
 
-// Does the jobs of the current task until none is left: the pieces of text
-// to read first, then the parts of the pages to fault in, the chunks to copy
-// into the store, and the chunks to read. The jobs and their numbers are set
+// Does the jobs of the current task until none is left: the parts of other
+// work first, the pieces of text to read, then the parts of the pages to
+// fault in, the chunks to copy into the store, and the chunks to read. The jobs and their numbers are set
 // before the task starts and do not change until all are done.
 void do_jobs(SectionThreads& t) {
     bool did = false;
@@ -420,7 +420,9 @@ void do_jobs(SectionThreads& t) {
         }
         did = true;
         const int copies = t.placing ? t.placing->placed : 0;
-        if (k < t.piece_count) {
+        if (k < t.part_count) {
+            t.part(t.part_context, static_cast<unsigned>(k));
+        } else if ((k -= t.part_count) < t.piece_count) {
             read_piece(t.fd, t.pieces[k]);
         } else if ((k -= t.piece_count) < t.page_jobs) {
             populate_job(t, k);
@@ -515,6 +517,7 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
         t.chunk_count = round ? round->count : 0;
         t.placing = placing;
         t.page_jobs = populate_jobs(t);
+        t.part_count = 0;
         t.job_count = pieces + t.page_jobs + (placing ? placing->placed : 0) + t.chunk_count;
         t.next_job = 0;
         t.jobs_done = 0;
@@ -834,6 +837,33 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
 }
 
 }  // namespace
+
+void run_on_workers(void* threads, unsigned count, void (*part)(void* context, unsigned k), void* context) {
+    SectionThreads& t = *static_cast<SectionThreads*>(threads);
+    if (t.workers.empty()) {
+        run_in_parts(count, part, context);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(t.guard);
+        t.piece_count = 0;
+        t.chunks = nullptr;
+        t.chunk_count = 0;
+        t.placing = nullptr;
+        t.region_count = 0;
+        t.page_jobs = 0;
+        t.part = part;
+        t.part_context = context;
+        t.part_count = static_cast<int>(count);
+        t.job_count = t.part_count;
+        t.next_job = 0;
+        t.jobs_done = 0;
+        ++t.task;
+        t.posted.store(t.task, std::memory_order_release);
+    }
+    t.start.notify_all();
+    finish_task(t);
+}
 
 SectionThreads::~SectionThreads() {
     {

@@ -72,4 +72,9 @@ void run_in_parts(unsigned count, void (*part)(void* context, unsigned k), void*
     for (unsigned k = 0; k < started; ++k) ::pthread_join(helpers[k], nullptr);
 }
 
+void run_parts(const PartTeam& team, unsigned count, void (*part)(void* context, unsigned k), void* context) {
+    if (team.run && count > 1) team.run(team.team, count, part, context);
+    else run_in_parts(count, part, context);
+}
+
 }  // namespace lpstage

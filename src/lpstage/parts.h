@@ -1,7 +1,8 @@
-// Work cut into parts, run on short-lived helper threads beside the caller's:
-// a large table's fill, a large hash's build, a pass over every entry, once
-// each in a reading, where the kernel's zeroing of fresh pages and the
-// memory's waits then go on on several cores at once.
+// Work cut into parts, run on the reading's workers where it has them, else
+// on short-lived helper threads beside the caller's: a large table's fill, a
+// large hash's build, a pass over every entry, once each in a reading, where
+// the kernel's zeroing of fresh pages and the memory's waits then go on on
+// several cores at once.
 #pragma once
 
 #include <cstddef>
@@ -33,5 +34,19 @@ int allowed_cores();
 // address space the rest of the reading may need); part 0, and any part no
 // helper could be started for, run on the caller's thread.
 void run_in_parts(unsigned count, void (*part)(void* context, unsigned k), void* context);
+
+// Threads that are running already and take parts of work: starting a
+// thread costs tens of microseconds, and mapping its stack holds up the
+// other threads' page faults meanwhile.
+struct PartTeam {
+    // Runs part(context, k) for k = 0..count-1 on `team`'s threads and the
+    // caller's, in any order and on any of them, and returns when all are
+    // done.
+    void (*run)(void* team, unsigned count, void (*part)(void* context, unsigned k), void* context) = nullptr;
+    void* team = nullptr;
+};
+
+// Runs the parts on the team where there is one, else as run_in_parts.
+void run_parts(const PartTeam& team, unsigned count, void (*part)(void* context, unsigned k), void* context);
 
 }  // namespace lpstage

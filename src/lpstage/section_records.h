@@ -209,11 +209,20 @@ struct SectionThreads {
     PageRegion regions[most_regions];
     int region_count = 0;
     int page_jobs = 0;  // the jobs that fault them in
+    // Parts of other work (a hash's build) that a task of their own runs.
+    void (*part)(void* context, unsigned k) = nullptr;
+    void* part_context = nullptr;
+    int part_count = 0;
     // Two rounds and their texts: one read by the workers while the reading
     // thread takes the records of the other.
     SectionRound rounds[2];
     SectionText texts[2];
 };
+
+// Runs part(context, k) for k = 0..count-1 on the workers of `threads` (a
+// SectionThreads) and the caller's thread, as a PartTeam runs them; where no
+// worker is started, on helpers of their own (run_in_parts).
+void run_on_workers(void* threads, unsigned count, void (*part)(void* context, unsigned k), void* context);
 
 // Sets the threads up for the section (ROWS, COLUMNS, RHS or BOUNDS) about
 // to be read: the reading's, one for free format.

@@ -65,6 +65,10 @@ TEST(LargeHash, BuiltOnSeveralThreadsAnswersAsOnOne) {
     ASSERT_EQ(distinct.back(), 0);
     for (std::size_t i = 0; i + 1 < distinct.size(); ++i)
         ASSERT_EQ(distinct[i], static_cast<std::int32_t>(i + 1));
+    // Parts that do not divide the slots evenly: the last region takes what
+    // the division leaves (52 slots for 100 parts), and the names whose
+    // buckets lie there.
+    EXPECT_EQ(answers(names, 100), distinct);
     // Two blank names, one in the first part's names and one far on: one
     // duplicate, as on one thread.
     std::vector<Name> blanks = names;
