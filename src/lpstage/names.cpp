@@ -234,7 +234,9 @@ struct SharedBuild {
     std::int32_t* order;         // the names' slots, region by region
 };
 
-std::uint64_t bucket_of(const SharedBuild& build, Name key) { return mix(key, build.hash->seed) >> build.hash->shift; }
+std::uint64_t bucket_of(const SharedBuild& build, Name key) {
+    return mix(key, build.hash->seed) >> build.hash->shift;
+}
 
 unsigned region_of(const SharedBuild& build, std::uint64_t bucket) {
     return static_cast<unsigned>(std::min<std::uint64_t>(bucket / build.region_slots, build.parts - 1));
@@ -246,25 +248,29 @@ PartRange names_of_part(const SharedBuild& build, unsigned p) {
     return {range.first + 1, range.last + 1};
 }
 
-void count_part(void* context, unsigned p) {
-    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
-    std::int64_t* counts = build.counts + std::size_t{p} * build.parts;
+// One pass over part p's range of the names: counts them by region, or,
+// once the counts say where each part's names of a region go, puts each
+// name's slot there.
+void sort_by_region(const SharedBuild& build, unsigned p, bool place) {
+    std::int64_t* at = build.counts + std::size_t{p} * build.parts;
     const PartRange range = names_of_part(build, p);
     for (std::size_t i = range.first; i < range.last; ++i) {
         const Name key = build.names[i];
-        if (key == blank_name) ++build.part[p].blanks;
-        else ++counts[region_of(build, bucket_of(build, key))];
+        if (key == blank_name) {
+            if (!place) ++build.part[p].blanks;
+            continue;
+        }
+        std::int64_t& next = at[region_of(build, bucket_of(build, key))];
+        if (place) build.order[next] = static_cast<std::int32_t>(i);
+        ++next;
     }
 }
 
-void scatter_part(void* context, unsigned p) {
-    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
-    std::int64_t* next = build.counts + std::size_t{p} * build.parts;
-    const PartRange range = names_of_part(build, p);
-    for (std::size_t i = range.first; i < range.last; ++i) {
-        const Name key = build.names[i];
-        if (key != blank_name) build.order[next[region_of(build, bucket_of(build, key))]++] = static_cast<std::int32_t>(i);
-    }
+void count_part(void* context, unsigned p) {
+    sort_by_region(*static_cast<const SharedBuild*>(context), p, false);
+}
+void place_part(void* context, unsigned p) {
+    sort_by_region(*static_cast<const SharedBuild*>(context), p, true);
 }
 
 void insert_part(void* context, unsigned p) {
@@ -279,7 +285,8 @@ void insert_part(void* context, unsigned p) {
     constexpr std::int64_t block = 32;
     std::uint64_t bucket[block];
     const std::int64_t end = build.region_start[p + 1];
-    for (std::int64_t first = build.region_start[p]; first < end && part.outcome == Insert::added; first += block) {
+    for (std::int64_t first = build.region_start[p]; first < end && part.outcome == Insert::added;
+         first += block) {
         const std::int64_t count = std::min(block, end - first);
         for (std::int64_t c = 0; c < count; ++c) {
             bucket[c] = bucket_of(build, build.names[build.order[first + c]]);
@@ -332,8 +339,10 @@ bool build_shared(const PartTeam& team, NameHash& hash, std::int64_t k, const Na
     } catch (const std::bad_alloc&) {
         return false;
     }
-    SharedBuild build{&hash, names, k, limit, parts, hash.slots.size() / parts,
-                      part.data(), counts.data(), region_start.data(), order.get()};
+    SharedBuild build{&hash,       names,         k,
+                      limit,       parts,         hash.slots.size() / parts,
+                      part.data(), counts.data(), region_start.data(),
+                      order.get()};
     run_parts(team, parts, count_part, &build);
     // Region by region, and in each the parts' names in the parts' order:
     // the names' order.
@@ -347,7 +356,7 @@ bool build_shared(const PartTeam& team, NameHash& hash, std::int64_t k, const Na
         }
     }
     region_start[parts] = placed;
-    run_parts(team, parts, scatter_part, &build);
+    run_parts(team, parts, place_part, &build);
     run_parts(team, parts, insert_part, &build);
     outcome = Insert::added;
     std::int64_t blanks = 0;

@@ -45,7 +45,8 @@ char row_kind(const char code[3]);
 
 // Stores slack column n, named like its row, with its one entry nz: +1 in
 // row `row` for an L row, -1 for a G row.
-inline void put_slack(LpModel& lp, std::int32_t n, std::int32_t nz, std::int32_t row, Name name, double sign) {
+inline void put_slack(LpModel& lp, std::int32_t n, std::int32_t nz, std::int32_t row, Name name,
+                      double sign) {
     lp.colstart[n] = nz;
     lp.rowind[nz] = row;
     lp.aval[nz] = sign;
@@ -98,11 +99,11 @@ struct ChunkShape {
     bool first_cost = false;    // the first run has an objective entry,
     double cost = 0;            // and this is its last
     // In ROWS:
-    std::int32_t rows = 0;      // records of a stored row: G, L or E
-    std::int32_t slacks = 0;    // of them G and L rows, each with its slack column
-    bool kinds_known = true;    // every record is of kind N, G, L or E
-    bool objective = false;     // a record is of kind N,
-    Name objective_name = 0;    // and this is the first
+    std::int32_t rows = 0;    // records of a stored row: G, L or E
+    std::int32_t slacks = 0;  // of them G and L rows, each with its slack column
+    bool kinds_known = true;  // every record is of kind N, G, L or E
+    bool objective = false;   // a record is of kind N,
+    Name objective_name = 0;  // and this is the first
 };
 
 // Where a worker copies a chunk's records into the store.
