@@ -405,8 +405,9 @@ void populate_job(const SectionThreads& t, int k) {
 
 // Does the jobs of the current task until none is left: the parts of other
 // work first, the pieces of text to read, then the parts of the pages to
-// fault in, the chunks to copy into the store, and the chunks to read. The jobs and their numbers are set
-// before the task starts and do not change until all are done.
+// fault in, the chunks to copy into the store, and the chunks to read. The
+// jobs and their numbers are set before the task starts and do not change
+// until all are done.
 void do_jobs(SectionThreads& t) {
     bool did = false;
     for (;;) {
@@ -507,22 +508,29 @@ void cut_chunks(SectionRound& round, const char* text, std::size_t bytes) {
 
 // Starts a task on the workers: the pieces, the chunks of `placing` to copy
 // into the store (if any), then the chunks of `round` to read (if any).
+// Posts the task whose work is set, with t.guard held: its jobs are all of
+// every kind do_jobs takes.
+void post_task(SectionThreads& t) {
+    t.job_count =
+        t.part_count + t.piece_count + t.page_jobs + (t.placing ? t.placing->placed : 0) + t.chunk_count;
+    t.next_job = 0;
+    t.jobs_done = 0;
+    ++t.task;
+    t.posted.store(t.task, std::memory_order_release);
+}
+
 void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pieces, SectionRound* placing) {
     {
         std::lock_guard<std::mutex> lock(t.guard);
         t.reading = &r;
         t.fd = r.lines.input->fd;
+        t.part_count = 0;
         t.piece_count = pieces;
         t.chunks = round ? round->chunks.data() : nullptr;
         t.chunk_count = round ? round->count : 0;
         t.placing = placing;
         t.page_jobs = populate_jobs(t);
-        t.part_count = 0;
-        t.job_count = pieces + t.page_jobs + (placing ? placing->placed : 0) + t.chunk_count;
-        t.next_job = 0;
-        t.jobs_done = 0;
-        ++t.task;
-        t.posted.store(t.task, std::memory_order_release);
+        post_task(t);
     }
     t.start.notify_all();
 }
@@ -855,11 +863,7 @@ void run_on_workers(void* threads, unsigned count, void (*part)(void* context, u
         t.part = part;
         t.part_context = context;
         t.part_count = static_cast<int>(count);
-        t.job_count = t.part_count;
-        t.next_job = 0;
-        t.jobs_done = 0;
-        ++t.task;
-        t.posted.store(t.task, std::memory_order_release);
+        post_task(t);
     }
     t.start.notify_all();
     finish_task(t);
