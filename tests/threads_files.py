@@ -7,7 +7,8 @@ repeat rows (the selection sort's messages, past the 1,000-copies bound),
 long unsorted columns, comments, MARKER lines, CR LF line ends, columns in
 row order with one record out of order or a MARKER pair or a stop, and a file
 of a few MB with a stop inside a late block, a file of over a million entries
-whose only column that repeats a row comes late; ROWS, RHS and BOUNDS
+whose only column that repeats a row comes late, blank lines among the
+records; ROWS, RHS and BOUNDS
 sections with a stop of each kind at each line, a second N row, more rows
 and more free columns than the root call holds, RHS entries on repeated rows
 and the objective's constant, bounds of every type; and
@@ -258,6 +259,12 @@ def main():
         rows = [1, 2, 3, 4, 5, 5, 6, 7, 8, 9] if j == 109_000 else list(range(1, 11))
         many += [record(f"E{j}", f"R{rows[k]}", "1", f"R{rows[k + 1]}", "2") for k in range(0, 10, 2)]
     (folder / "many_entries_late_repeat.mps").write_text(lp(many, rows=10))
+    # Lines far shorter than records take in most files: blank lines (each a
+    # record of blank fields) among the COLUMNS and BOUNDS records, more
+    # records than a chunk's share of its round's record table holds.
+    spaced = [line for line in big[:30_000] for line in (line, "", "", "", "")]
+    bounds_spaced = [line for k in range(6_000) for line in (bound("UP", f"X{k}", "4.0"), "", "", "")]
+    (folder / "short_lines.mps").write_text(lp(spaced, rows=5000, bounds=bounds_spaced))
 
 
 main()

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -211,13 +212,9 @@ void copy_chunk(LpModel& lp, const SectionChunk& chunk) {
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
 void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
-    chunk.records.clear();
-    // Room at once for a record every 25 bytes, what entry lines take at
-    // least: the pages not filled are never touched, where growing by
-    // doubling would copy and leave freed blocks behind.
-    try {
-        chunk.records.reserve(static_cast<std::size_t>(chunk.end - chunk.begin) / 25 + 1);
-    } catch (const std::bad_alloc&) {}  // push_back meets it below, and stops the chunk
+    chunk.spill.clear();
+    std::size_t count = 0;  // the records in chunk.room, or 0 once they spill
+    bool spilled = false;
     chunk.lines = 0;
     chunk.stop = nullptr;
     char padded[padded_columns];
@@ -244,16 +241,24 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
             rec.name2 = name_of(text + 14);
             rec.name3 = name_of(text + 39);
             record.line = chunk.lines + 1;
-            try {
-                chunk.records.push_back(record);
-            } catch (const std::bad_alloc&) {
-                chunk.stop = start;  // the serial reading takes it from here
-                break;
+            if (!spilled && count < chunk.room_size) {
+                chunk.room[count++] = record;
+            } else {
+                try {
+                    if (!spilled) chunk.spill.assign(chunk.room, chunk.room + count);
+                    spilled = true;
+                    chunk.spill.push_back(record);
+                } catch (const std::bad_alloc&) {
+                    chunk.stop = start;  // the serial reading takes it from here
+                    break;
+                }
             }
         }
         ++chunk.lines;
         start = lf + 1;
     }
+    chunk.records =
+        spilled ? std::span<SectionRecord>(chunk.spill) : std::span<SectionRecord>(chunk.room, count);
     // No row is looked up in ROWS (their index is still to come), and the
     // columns of BOUNDS are looked up as their records are taken.
     if (section == Section::rows) shape_rows_chunk(chunk);
@@ -293,31 +298,58 @@ std::int64_t records_of(const SectionRound& round, bool& stops) {
     return records;
 }
 
+// The entries in stored rows and the runs of one column of a COLUMNS round,
+// up to its first stop, as its chunks counted them.
+void round_size(const SectionRound& round, std::int64_t& entries, std::int64_t& runs) {
+    entries = runs = 0;
+    for (int k = 0; k < round.count; ++k) {
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        entries += chunk.shape.entries;
+        runs += chunk.shape.runs;
+        if (chunk.stop) break;
+    }
+}
+
 // About as many rows as `bytes` of ROWS hold: a line of a row of 8
 // characters has 13 bytes.
 std::int64_t rows_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 13 + 2); }
 
-// Adds table[first..last], clamped to slot room + 1, to the task's pages.
+// The pages of a table that asks for huge pages come 2 MB at a time.
+constexpr std::uintptr_t huge_page_bytes = std::uintptr_t{2} << 20;
+
+// Adds table[first..last], clamped to slot room + 1, to the task's pages;
+// past slot `known`, the last the task surely fills, only up to the next
+// 2 MB boundary: a guess never brings in a huge page the reading may not
+// reach, which a serial reading would not take.
 template <class T>
-void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t last, std::int64_t room) {
+void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t known, std::int64_t last,
+                std::int64_t room) {
     last = std::min(last, room + 1);
     if (!table || first > last || t.region_count == SectionThreads::most_regions) return;
-    t.regions[t.region_count++] = {reinterpret_cast<char*>(table + first),
-                                   sizeof(T) * static_cast<std::size_t>(last - first + 1)};
+    const auto begin = reinterpret_cast<std::uintptr_t>(table + first);
+    auto end = reinterpret_cast<std::uintptr_t>(table + last + 1);
+    if (last > known) {
+        const auto known_end = reinterpret_cast<std::uintptr_t>(table + std::max(known + 1, first));
+        end = std::min(end, (known_end + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes);
+    }
+    if (end > begin) t.regions[t.region_count++] = {reinterpret_cast<char*>(begin), end - begin};
 }
 
 // Adds the `entries` entries and `columns` columns after the store's last
 // to the task's pages: every table a column and its entries fill (the
-// integer marks apart).
-void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t entries, std::int64_t columns) {
+// integer marks apart); of them, the task surely fills `known_entries` and
+// `known_columns`.
+void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t entries, std::int64_t columns,
+                        std::int64_t known_entries, std::int64_t known_columns) {
     const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
-    add_region(t, lp.rowind, nz, nz + entries, lp.nz_room);
-    add_region(t, lp.aval, nz, nz + entries, lp.nz_room);
-    add_region(t, lp.colname, n, n + columns, lp.col_room);
-    add_region(t, lp.colstart, n, n + columns, lp.col_room);
-    add_region(t, lp.c, n, n + columns, lp.col_room);
-    add_region(t, lp.lbounds, n, n + columns, lp.col_room);
-    add_region(t, lp.ubounds, n, n + columns, lp.col_room);
+    const std::int64_t last_entry = nz + known_entries - 1, last_column = n + known_columns - 1;
+    add_region(t, lp.rowind, nz, last_entry, nz + entries, lp.nz_room);
+    add_region(t, lp.aval, nz, last_entry, nz + entries, lp.nz_room);
+    add_region(t, lp.colname, n, last_column, n + columns, lp.col_room);
+    add_region(t, lp.colstart, n, last_column, n + columns, lp.col_room);
+    add_region(t, lp.c, n, last_column, n + columns, lp.col_room);
+    add_region(t, lp.lbounds, n, last_column, n + columns, lp.col_room);
+    add_region(t, lp.ubounds, n, last_column, n + columns, lp.col_room);
 }
 
 // The columns `entries` more entries of COLUMNS may start, as the section's
@@ -332,39 +364,50 @@ std::int64_t columns_ahead(const SectionThreads& t, const LpModel& lp, std::int6
 
 // Sets the task's pages to fault in, for the round `before` the reading
 // thread takes or has placed (if any) and the round of `now_bytes` of text
-// the task reads: in COLUMNS, the entries and columns after the store's
-// last, as many as the two rounds' text may add; in ROWS, the rows and
-// slack columns of `before` unless it is placed (the copies fault in their
-// own pages), and of the round after it only where that one goes on with
-// the section, since a round's text may run far past the section's end.
-// Taken before the task starts, so the workers never read the store while
-// the reading thread fills it.
+// the task reads: the rows, columns and entries of `before` unless it is
+// placed (the copies fault in their own pages), and of the round after it
+// only where that one goes on with the section, since a round's text may
+// run far past the section's end. Taken before the task starts, so the
+// workers never read the store while the reading thread fills it.
 void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* before, bool placed,
                    std::size_t now_bytes) {
     t.region_count = 0;
     // RHS stores nothing new, and BOUNDS only the few columns a free one adds.
     if (t.section == Section::rhs || t.section == Section::bounds) return;
+    bool stops = t.section == Section::rows;  // ROWS' text may run far past its end
+    std::int64_t records = 0, entries = 0, runs = 0;
+    if (before) {
+        records = records_of(*before, stops);
+        round_size(*before, entries, runs);
+    }
     if (t.section == Section::rows) {
         // A row, and for most rows a slack column of one entry.
-        bool stops = true;
-        std::int64_t more = 0;
-        if (before) {
-            const std::int64_t records = records_of(*before, stops);
-            if (!placed) more = records;
-        }
-        if (!stops) more += rows_in(now_bytes);
+        const std::int64_t known = placed ? 0 : records;
+        const std::int64_t more = known + (stops ? 0 : rows_in(now_bytes));
         if (more == 0) return;
         const std::int64_t m = std::int64_t{lp.m} + 1;
-        add_region(t, lp.rowname, m, m + more, lp.row_room);
-        add_region(t, lp.rowtype, m, m + more, lp.row_room);
-        add_column_regions(t, lp, more, more);
+        add_region(t, lp.rowname, m, m + known - 1, m + more, lp.row_room);
+        add_region(t, lp.rowtype, m, m + known - 1, m + more, lp.row_room);
+        add_column_regions(t, lp, more, more, known, known);
         return;
     }
-    const std::int64_t more = records_in((before ? before->lines_end : 0) + now_bytes);
-    const std::int64_t columns = columns_ahead(t, lp, more);
-    add_column_regions(t, lp, more, columns);
+    // The round after `before` at before's entries a byte, a quarter to spare.
+    std::int64_t next = 0;
+    if (!stops) {
+        next = records_in(now_bytes);
+        if (before && before->lines_end > 0) {
+            const double rate = static_cast<double>(entries) / static_cast<double>(before->lines_end);
+            const double guess = 1.25 * rate * static_cast<double>(now_bytes);
+            next = std::min(next, static_cast<std::int64_t>(guess) + 256);
+        }
+    }
+    const std::int64_t known = placed ? 0 : entries, known_columns = placed ? 0 : runs;
+    const std::int64_t more = known + next;
+    if (more == 0) return;
+    const std::int64_t columns = known_columns + columns_ahead(t, lp, next);
+    add_column_regions(t, lp, more, columns, known, known_columns);
     const std::int64_t n = std::int64_t{lp.n} + 1;
-    add_region(t, lp.colmark, n, n + columns, lp.col_room);
+    add_region(t, lp.colmark, n, n + known_columns - 1, n + columns, lp.col_room);
 }
 
 // Reads one piece of the next round's text from the file, to its end.
@@ -484,8 +527,52 @@ bool start_workers(SectionThreads& t) {
     return !t.workers.empty();
 }
 
-// Cuts text[0, bytes), whole lines, into the round's chunks at line ends.
-void cut_chunks(SectionRound& round, const char* text, std::size_t bytes) {
+// The records a chunk's lines hold at the fewest bytes a line of the
+// section takes in most files: a ROWS line holds a row's kind and name, a
+// BOUNDS line a bound's kind and column; a COLUMNS or RHS line a value,
+// from column 25 on. A chunk of shorter lines spills its records into a
+// table of its own.
+std::size_t likely_records(const SectionChunk& chunk, Section section) {
+    const std::size_t least_bytes = section == Section::rows ? 6 : section == Section::bounds ? 16 : 25;
+    return static_cast<std::size_t>(chunk.end - chunk.begin) / least_bytes + 1;
+}
+
+void release_record_table(SectionRound& round) {
+    if (round.record_table)
+        ::munmap(round.record_table, round.record_step * round.chunks.size() * sizeof(SectionRecord));
+    round.record_table = nullptr;
+    round.record_step = 0;
+}
+
+// Gives each chunk of the round its part of the round's record table, room
+// for its likely records. The parts lie at fixed steps, as wide as the
+// widest a round has needed, so that the records of every round fill the
+// same pages. Where the table cannot grow, the chunks' records spill.
+void give_record_room(SectionRound& round, Section section) {
+    std::size_t widest = 0;
+    for (int k = 0; k < round.count; ++k)
+        widest = std::max(widest, likely_records(round.chunks[static_cast<std::size_t>(k)], section));
+    const std::size_t parts = round.chunks.size();
+    if (widest > round.record_step) {
+        release_record_table(round);
+        const std::size_t step = widest + widest / 8;  // rounds differ a little
+        void* table = ::mmap(nullptr, step * parts * sizeof(SectionRecord), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (table != MAP_FAILED) {
+            round.record_table = static_cast<SectionRecord*>(table);
+            round.record_step = step;
+        }
+    }
+    for (std::size_t k = 0; k < parts; ++k) {
+        SectionChunk& chunk = round.chunks[k];
+        chunk.room = round.record_table ? round.record_table + k * round.record_step : nullptr;
+        chunk.room_size = round.record_table ? round.record_step : 0;
+    }
+}
+
+// Cuts text[0, bytes), whole lines, into the round's chunks at line ends,
+// each with its room for records.
+void cut_chunks(SectionRound& round, Section section, const char* text, std::size_t bytes) {
     const int count = static_cast<int>(round.chunks.size());
     const char* const end = text + bytes;
     const char* at = text;
@@ -504,6 +591,7 @@ void cut_chunks(SectionRound& round, const char* text, std::size_t bytes) {
     round.count = bytes > 0 ? count : 0;
     round.text = text;
     round.lines_end = bytes;
+    give_record_room(round, section);
 }
 
 // Starts a task on the workers: the pieces, the chunks of `placing` to copy
@@ -706,14 +794,15 @@ void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round) {
     finish_placing(*r.lp, round);
 }
 
-// The most text a round of a plain file reads: 1 MiB, and 2 MiB in a file
-// of 256 MB or more, where fewer hand-overs between the threads save more
-// than the larger rounds' memory costs (at 600 MB, 2 MiB rounds take a tenth
-// less time than 1 MiB rounds, and no more than 4 MiB ones; below 256 MB,
-// 1 MiB rounds are as fast, with 10-20 MB less memory than 4 MiB ones).
-// The first round reads 1 MiB: a round that ends at a line left to the
-// serial reading wastes little of what it read.
-constexpr std::size_t small_round = std::size_t{1} << 20;
+// The most text a round of a plain file reads: 512 KiB, and 2 MiB in a
+// file of 256 MB or more, where fewer hand-overs between the threads save
+// more than the larger rounds' memory costs (at 600 MB, 2 MiB rounds take a
+// tenth less time than 1 MiB rounds, and no more than 4 MiB ones; below
+// 256 MB, 512 KiB rounds are as fast as 1 MiB ones, and two rounds' text
+// and records stay within a tenth of the store's memory from about 60 MB
+// of file on; 256 KiB rounds take a tenth more time). The first round reads
+// the rest of the current block, where it lies.
+constexpr std::size_t small_round = std::size_t{512} << 10;
 constexpr std::size_t large_round = std::size_t{2} << 20;
 constexpr off_t large_rounds_file_bytes = off_t{256} << 20;
 constexpr std::size_t first_read = small_round;
@@ -722,7 +811,6 @@ constexpr std::size_t piece_size = std::size_t{1} << 20;
 bool plain_pipeline_fits(const Reading& r, SectionThreads& t) {
     const Input& input = *r.lines.input;
     if (input.compressed || !input_is_regular(input) || input.plain_end || input.first_pending) return false;
-    if (r.lines.block_end - r.lines.block_pos > t.round_bytes) return false;
     for (SectionText& text : t.texts) {
         if (!text.bytes) text.bytes.reset(new (std::nothrow) char[t.round_bytes]);
         if (!text.bytes) return false;
@@ -752,7 +840,8 @@ int plan_pieces(SectionThreads& t, const SectionText& now, std::size_t lines_end
                 std::size_t reading) {
     const std::size_t carry = now.size - lines_end;
     if (now.end || carry > t.round_bytes / 2) return 0;
-    std::memcpy(next.bytes.get(), now.bytes.get() + lines_end, carry);
+    std::memcpy(next.bytes.get(), now.data + lines_end, carry);
+    next.data = next.bytes.get();
     next.offset = now.offset + static_cast<std::int64_t>(lines_end);
     next.size = carry;
     next.end = false;
@@ -789,9 +878,10 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
     Lines& in = r.lines;
     const off_t position = ::lseek(in.input->fd, 0, SEEK_CUR);
     if (position < 0) return false;
+    // The first round reads the current block's rest where it lies.
     SectionText* now = &t.texts[0];
     const std::size_t rest = in.block_end - in.block_pos;
-    std::memcpy(now->bytes.get(), in.block + in.block_pos, rest);
+    now->data = in.block + in.block_pos;
     now->size = rest;
     now->offset = position - static_cast<off_t>(rest);
     now->end = false;
@@ -804,9 +894,9 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
         SectionText& next = t.texts[k ^ 1];
         SectionRound& round = t.rounds[k];
         const char* last_lf =
-            now->size ? static_cast<const char*>(memrchr(now->bytes.get(), '\n', now->size)) : nullptr;
-        const std::size_t lines_end = last_lf ? static_cast<std::size_t>(last_lf + 1 - now->bytes.get()) : 0;
-        cut_chunks(round, now->bytes.get(), lines_end);
+            now->size ? static_cast<const char*>(memrchr(now->data, '\n', now->size)) : nullptr;
+        const std::size_t lines_end = last_lf ? static_cast<std::size_t>(last_lf + 1 - now->data) : 0;
+        cut_chunks(round, t.section, now->data, lines_end);
         round.offset = now->offset;
         const int pieces = plan_pieces(t, *now, lines_end, next, reading);
         Taken taken = Taken::all;
@@ -877,6 +967,7 @@ SectionThreads::~SectionThreads() {
     }
     start.notify_all();
     for (std::thread& worker : workers) worker.join();
+    for (SectionRound& round : rounds) release_record_table(round);
 }
 
 void choose_section_threads(const Reading& r, Section section, SectionThreads& t) {
@@ -888,8 +979,13 @@ void choose_section_threads(const Reading& r, Section section, SectionThreads& t
     // The records go with their section: ROWS' short lines leave record
     // tables far larger than the next section needs, and they would stay
     // taken to the end of the reading.
-    for (SectionRound& round : t.rounds)
-        for (SectionChunk& chunk : round.chunks) std::vector<SectionRecord>().swap(chunk.records);
+    for (SectionRound& round : t.rounds) {
+        release_record_table(round);
+        for (SectionChunk& chunk : round.chunks) {
+            chunk.records = {};
+            std::vector<SectionRecord>().swap(chunk.spill);
+        }
+    }
     t.wanted = 1;
     // Free-format records, with their long names, are read serially.
     if (r.form == Format::free) return;
@@ -925,7 +1021,7 @@ bool read_section_span(Reading& r, SectionThreads& t, Outcome& outcome) {
 
     // A compressed file or a pipe: the current block's whole lines, one round.
     SectionRound& round = t.rounds[0];
-    cut_chunks(round, begin, static_cast<std::size_t>(last_lf + 1 - begin));
+    cut_chunks(round, t.section, begin, static_cast<std::size_t>(last_lf + 1 - begin));
     plan_populate(t, *r.lp, nullptr, false, round.lines_end);
     start_task(t, r, &round, 0, nullptr);
     finish_task(t);

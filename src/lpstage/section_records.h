@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -119,7 +120,10 @@ struct ChunkPlace {
 struct SectionChunk {
     const char* begin = nullptr;
     const char* end = nullptr;  // after the last line's LF
-    std::vector<SectionRecord> records;
+    std::span<SectionRecord> records;  // the records read: in `room`, or in `spill`
+    SectionRecord* room = nullptr;     // the chunk's part of the round's record table,
+    std::size_t room_size = 0;         // records enough for the lines of most files
+    std::vector<SectionRecord> spill;  // the records of a chunk that outgrows its room
     std::int32_t lines = 0;      // lines read; when stopped, those before `stop`
     const char* stop = nullptr;  // a line left to the serial reading, if any
     ChunkShape shape;
@@ -129,6 +133,12 @@ struct SectionChunk {
 // The chunks of one round and where their text lies in the file.
 struct SectionRound {
     std::vector<SectionChunk> chunks;
+    // The chunks' records, in one table mapped on the reading thread, a part
+    // of record_step records for each chunk: its pages are touched only as
+    // records fill them, no heap keeps them after the section, and no
+    // worker's heap keeps blocks of its own.
+    SectionRecord* record_table = nullptr;
+    std::size_t record_step = 0;
     int count = 0;                 // chunks in use
     int placed = 0;                // chunks a task copies into the store, from the first
     const char* text = nullptr;    // the round's text
@@ -141,9 +151,10 @@ struct SectionRound {
 // over. Two take turns: workers read one while the other is filled.
 struct SectionText {
     std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;      // bytes held
-    std::int64_t offset = 0;   // the file offset of bytes[0]
-    bool end = false;          // the file gave no more (its end, or a read error)
+    const char* data = nullptr;  // the text: in `bytes`, or in the file's current block
+    std::size_t size = 0;        // bytes held
+    std::int64_t offset = 0;     // the file offset of data[0]
+    bool end = false;            // the file gave no more (its end, or a read error)
 };
 
 // A part of the next round's text that a worker reads from the file.
