@@ -31,17 +31,6 @@ Outcome read_all_sections(Reading& r) {
     return RDC1(r, "ENDATA", 6) && input_intact(r) ? Outcome::finished : Outcome::error;
 }
 
-// The sections, with the workers they share; none outlives them.
-Outcome read_sections(Reading& r) {
-    SectionThreads threads;
-    r.section_threads = &threads;
-    r.indexes.team = {run_on_workers, &threads};
-    const Outcome outcome = read_all_sections(r);
-    r.indexes.team = {};
-    r.section_threads = nullptr;
-    return outcome;
-}
-
 // From this many entries on, the passes over every entry are cut into parts
 // on the reading's threads: at ten million entries and more they take tens
 // of milliseconds on one.
@@ -85,13 +74,13 @@ void count_from_zero(void* context, unsigned k) {
 // names one row twice, which holds two adjacent entries for it, gets them
 // summed, left to right, into one: a sparse matrix may hold each row of a
 // column once. The entries stay at positions 1..nz.
-void finish_entries(LpModel& lp, unsigned threads) {
+void finish_entries(LpModel& lp, const PartTeam& team, unsigned threads) {
     EntriesPass pass{&lp, lp.nz >= shared_entries ? std::max(threads, 1u) : 1};
-    run_in_parts(pass.parts, find_repeats, &pass);
+    run_parts(team, pass.parts, find_repeats, &pass);
     if (!pass.repeats.load(std::memory_order_relaxed)) {
         // No two to sum: every entry stays where it is, and only the
         // numbers change.
-        run_in_parts(pass.parts, count_from_zero, &pass);
+        run_parts(team, pass.parts, count_from_zero, &pass);
         lp.colstart[lp.n + 1] = lp.nz;
         return;
     }
@@ -124,8 +113,21 @@ void finish_model(Reading& r) {
     if (lp.negated)
         for (std::int32_t j = 1; j <= lp.n; ++j) lp.c[j] = -lp.c[j];
     say(r.console, " reading done ");
-    finish_entries(lp, static_cast<unsigned>(r.threads));
+    finish_entries(lp, r.indexes.team, static_cast<unsigned>(r.threads));
     lp.source = input_identity(*r.lines.input);
+}
+
+// The sections and, once they are all read, the store's finish, with the
+// workers they share; none outlives them.
+Outcome read_sections(Reading& r) {
+    SectionThreads threads;
+    r.section_threads = &threads;
+    r.indexes.team = {run_on_workers, &threads};
+    const Outcome outcome = read_all_sections(r);
+    if (outcome == Outcome::finished) finish_model(r);
+    r.indexes.team = {};
+    r.section_threads = nullptr;
+    return outcome;
 }
 
 // A reading of its own for each attempt: its counts, flags and buffers start
@@ -178,7 +180,6 @@ bool read_readings(std::unique_ptr<Reading>& r, LpModel& lp, const Sink& sink, c
             return false;
         }
         if (read_sections(*r) == Outcome::finished) {
-            finish_model(*r);
             say_bounds_ignored(*r);
             return true;
         }
@@ -225,7 +226,6 @@ bool read_root_file(const char* path, const Sink& sink) {
     try {
         if (!open_lines(*r, path)) return false;
         outcome = read_sections(*r);
-        if (outcome == Outcome::finished) finish_model(*r);
     } catch (const std::bad_alloc&) {
         report_out_of_memory(*r, path);
         return false;
