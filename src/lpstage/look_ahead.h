@@ -17,8 +17,9 @@ struct LookAhead {
 
 // Moves the look-ahead one line on, eight lines ahead where it fell behind
 // (a new block, comment lines), and asks for the rows of the fixed-format
-// record there (columns 15-22 and 40-47).
-inline void look_ahead(const Reading& r, LookAhead& ahead) {
+// record there (columns 15-22 and 40-47), and with `slacks` (RANGES) for
+// their slack columns too.
+inline void look_ahead(const Reading& r, LookAhead& ahead, bool slacks = false) {
     constexpr int distance = 8;
     const Lines& in = r.lines;
     if (in.whole || !in.block) return;  // free format: the names stand anywhere
@@ -35,8 +36,11 @@ inline void look_ahead(const Reading& r, LookAhead& ahead) {
         const char* lf = static_cast<const char*>(std::memchr(line, '\n', avail));
         if (!lf) return;
         const auto length = static_cast<std::size_t>(lf - line);
-        if (length >= 22 && line[0] == ' ') prefetch_row(r, name_of(line + 14));
-        if (length >= 47 && line[0] == ' ') prefetch_row(r, name_of(line + 39));
+        for (const std::size_t field : {std::size_t{14}, std::size_t{39}}) {
+            if (length < field + 8 || line[0] != ' ') break;
+            prefetch_row(r, name_of(line + field));
+            if (slacks) prefetch_slack_column(r, name_of(line + field));
+        }
         ahead.at += length + 1;
     }
 }

@@ -107,6 +107,11 @@ inline std::int32_t find_slack_column(const Reading& r, Name name) {
     return column;
 }
 
+// Asks the cache for what find_slack_column(r, name) will read first.
+inline void prefetch_slack_column(const Reading& r, Name name) {
+    PREFETCH(r.indexes, name, r.lp->colname, r.lp->colperm);
+}
+
 // A structural column by name: its column number, nslack+1..n. Its index
 // numbers the structural columns from 1, so the slack count is added.
 inline std::int32_t find_structural_column(const Reading& r, Name name) {

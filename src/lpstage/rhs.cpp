@@ -63,7 +63,9 @@ Outcome read_rhs(Reading& r) {
 Outcome read_ranges(Reading& r) {
     const MpsRecord& rec = r.rec;
     if (RDC2(r, "RANGES", 6)) {
+        LookAhead ahead;
         for (;;) {
+            look_ahead(r, ahead, true);
             if (!next_record(r, Section::ranges)) return Outcome::error;
             if (rec.code[0] != ' ') break;
             if (set_range(r, rec.name2, rec.value1) != Outcome::finished) return Outcome::error;
