@@ -260,11 +260,23 @@ def main():
         many += [record(f"E{j}", f"R{rows[k]}", "1", f"R{rows[k + 1]}", "2") for k in range(0, 10, 2)]
     (folder / "many_entries_late_repeat.mps").write_text(lp(many, rows=10))
     # Lines far shorter than records take in most files: blank lines (each a
-    # record of blank fields) among the COLUMNS and BOUNDS records, more
-    # records than a chunk's share of its round's record table holds.
-    spaced = [line for line in big[:30_000] for line in (line, "", "", "", "")]
-    bounds_spaced = [line for k in range(6_000) for line in (bound("UP", f"X{k}", "4.0"), "", "", "")]
-    (folder / "short_lines.mps").write_text(lp(spaced, rows=5000, bounds=bounds_spaced))
+    # record of blank fields) among the records of COLUMNS, RHS or BOUNDS,
+    # more records than a chunk's share of its round's record table holds;
+    # alone, and with a bad number after many chunks that spill.
+    def spaced(lines, stop):
+        out = [line for line in lines for line in (line, "", "", "", "")]
+        return out[:len(out) * 3 // 4] + [stop] + out[len(out) * 3 // 4:] if stop else out
+    columns = big[:30_000]
+    rhs_lines = [record("RHS", f"R{1 + k % 5000}", f"{k}.5", f"R{1 + (k * 7) % 5000}", "2") for k in range(20_000)]
+    bound_lines = [bound("UP", f"X{k}", "4.0") for k in range(12_000)]
+    for stopped in (False, True):
+        suffix = "_stop" if stopped else ""
+        (folder / f"short_lines_columns{suffix}.mps").write_text(
+            lp(spaced(columns, stopped and stops["number"]), rows=5000))
+        (folder / f"short_lines_rhs{suffix}.mps").write_text(
+            lp(columns, rows=5000, rhs=spaced(rhs_lines, stopped and record("RHS", "R1", "1.2.3"))))
+        (folder / f"short_lines_bounds{suffix}.mps").write_text(
+            lp(columns, rows=5000, bounds=spaced(bound_lines, stopped and bound("UP", "X3", "1.2.3"))))
 
 
 main()

@@ -1,7 +1,8 @@
-// The serial reading's look-ahead: the rows that the records a few lines on
-// name are asked for from the cache while the current record is read, so
-// that the searches of a large file's row names, each a wait on memory,
-// overlap. Only a hint: what it reads ahead decides nothing.
+// The serial reading's look-ahead: the rows (in RANGES, and their slack
+// columns) that the records a few lines on name are asked for from the
+// cache while the current record is read, so that the searches of a large
+// file's names, each a wait on memory, overlap. Only a hint: what it reads
+// ahead decides nothing.
 #pragma once
 
 #include <cstring>

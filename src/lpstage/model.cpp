@@ -45,7 +45,7 @@ std::size_t mapped_bytes(std::size_t bytes) {
 
 // From this size on a table asks for huge pages: fewer page faults and TLB
 // misses for a large file, while a small one keeps a small footprint.
-constexpr std::size_t huge_table_bytes = std::size_t{2} << 20;
+constexpr std::size_t huge_table_bytes = huge_page_bytes;
 
 // Gives table room for `slots` slots; it held `old_slots` (0: none yet).
 template <class T>

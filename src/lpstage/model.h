@@ -33,6 +33,9 @@ inline constexpr std::int32_t max_nz = 1'800'000 * scale;     // matrix entries
 inline constexpr std::int32_t max_free = 10'000 * scale;      // slots of ifree (pairs * 2)
 inline constexpr double BIG = 1e32;                           // an infinite upper bound
 
+// A huge page: the kernel brings one in at once where a table asks for them.
+inline constexpr std::size_t huge_page_bytes = std::size_t{2} << 20;
+
 enum RowType : std::int32_t { row_G = 2, row_L = 3, row_E = 4 };
 
 // Who writes what: ROWS fills the row tables and the slack columns, COLUMNS

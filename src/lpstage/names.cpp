@@ -571,9 +571,11 @@ bool SORT(NameIndexes& indexes, std::int32_t k, const Name* names, std::int32_t*
     return sort_names(indexes, k, names, index, KeyLess{}, duplicates);
 }
 
+// From this size on a hash is mapped on its own and asks for huge pages.
+constexpr std::size_t huge_hash_bytes = std::size_t{2} << 20;
+
 void* allocate_hash(std::size_t bytes) {
-    constexpr std::size_t huge = std::size_t{2} << 20;
-    if (bytes < huge) return ::operator new(bytes);
+    if (bytes < huge_hash_bytes) return ::operator new(bytes);
     void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (table == MAP_FAILED) throw std::bad_alloc();
     ::madvise(table, bytes, MADV_HUGEPAGE);  // a refusal changes only the speed
@@ -581,8 +583,7 @@ void* allocate_hash(std::size_t bytes) {
 }
 
 void free_hash(void* table, std::size_t bytes) {
-    constexpr std::size_t huge = std::size_t{2} << 20;
-    if (bytes < huge) ::operator delete(table);
+    if (bytes < huge_hash_bytes) ::operator delete(table);
     else ::munmap(table, bytes);
 }
 

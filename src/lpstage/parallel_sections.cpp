@@ -213,8 +213,7 @@ void copy_chunk(LpModel& lp, const SectionChunk& chunk) {
 // padded with blanks, comment lines skipped.
 void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
     chunk.spill.clear();
-    std::size_t count = 0;  // the records in chunk.room, or 0 once they spill
-    bool spilled = false;
+    std::size_t count = 0;  // the records in chunk.room, until they spill into chunk.spill
     chunk.lines = 0;
     chunk.stop = nullptr;
     char padded[padded_columns];
@@ -241,12 +240,11 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
             rec.name2 = name_of(text + 14);
             rec.name3 = name_of(text + 39);
             record.line = chunk.lines + 1;
-            if (!spilled && count < chunk.room_size) {
+            if (chunk.spill.empty() && count < chunk.room_size) {
                 chunk.room[count++] = record;
             } else {
                 try {
-                    if (!spilled) chunk.spill.assign(chunk.room, chunk.room + count);
-                    spilled = true;
+                    if (chunk.spill.empty()) chunk.spill.assign(chunk.room, chunk.room + count);
                     chunk.spill.push_back(record);
                 } catch (const std::bad_alloc&) {
                     chunk.stop = start;  // the serial reading takes it from here
@@ -257,8 +255,8 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
         ++chunk.lines;
         start = lf + 1;
     }
-    chunk.records =
-        spilled ? std::span<SectionRecord>(chunk.spill) : std::span<SectionRecord>(chunk.room, count);
+    chunk.records = chunk.spill.empty() ? std::span<SectionRecord>(chunk.room, count)
+                                        : std::span<SectionRecord>(chunk.spill);
     // No row is looked up in ROWS (their index is still to come), and the
     // columns of BOUNDS are looked up as their records are taken.
     if (section == Section::rows) shape_rows_chunk(chunk);
@@ -282,45 +280,45 @@ void populate(char* begin, std::size_t bytes) {
 #endif
 }
 
-// At most this many records, and so entries and columns, in a span of this
-// many bytes: a record line has at least 25 bytes (two entries at least 50).
+// At most this many records in a span of this many bytes, and so entries
+// and columns in most files: a record line has at least 25 bytes (two
+// entries at least 50).
 std::int64_t records_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 25 + 2); }
-// The records of a round read, up to its first stop: what taking it adds;
-// `stops`: whether a line stops it (the section's end, most often).
-std::int64_t records_of(const SectionRound& round, bool& stops) {
-    std::int64_t records = 0;
-    stops = false;
-    for (int k = 0; k < round.count && !stops; ++k) {
-        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        records += static_cast<std::int64_t>(chunk.records.size());
-        stops = chunk.stop != nullptr;
-    }
-    return records;
-}
 
-// The entries in stored rows and the runs of one column of a COLUMNS round,
-// up to its first stop, as its chunks counted them.
-void round_size(const SectionRound& round, std::int64_t& entries, std::int64_t& runs) {
-    entries = runs = 0;
-    for (int k = 0; k < round.count; ++k) {
+// What the records of a round read add to the store, up to its first stop,
+// as its chunks counted them.
+struct RoundCounts {
+    std::int64_t records = 0;
+    std::int64_t entries = 0;  // COLUMNS: entries in stored rows
+    std::int64_t runs = 0;     // COLUMNS: runs of one column, each a column at most
+    std::int64_t rows = 0;     // ROWS: rows stored (every record where a kind is unknown)
+    std::int64_t slacks = 0;   // ROWS: slack columns, of one entry each (as rows)
+    bool stops = false;        // a line stops it (the section's end, most often)
+};
+
+RoundCounts count_round(const SectionRound& round) {
+    RoundCounts counts;
+    for (int k = 0; k < round.count && !counts.stops; ++k) {
         const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        entries += chunk.shape.entries;
-        runs += chunk.shape.runs;
-        if (chunk.stop) break;
+        const auto records = static_cast<std::int64_t>(chunk.records.size());
+        counts.records += records;
+        counts.entries += chunk.shape.entries;
+        counts.runs += chunk.shape.runs;
+        counts.rows += chunk.shape.kinds_known ? chunk.shape.rows : records;
+        counts.slacks += chunk.shape.kinds_known ? chunk.shape.slacks : records;
+        counts.stops = chunk.stop != nullptr;
     }
+    return counts;
 }
 
 // About as many rows as `bytes` of ROWS hold: a line of a row of 8
 // characters has 13 bytes.
 std::int64_t rows_in(std::size_t bytes) { return static_cast<std::int64_t>(bytes / 13 + 2); }
 
-// The pages of a table that asks for huge pages come 2 MB at a time.
-constexpr std::uintptr_t huge_page_bytes = std::uintptr_t{2} << 20;
-
 // Adds table[first..last], clamped to slot room + 1, to the task's pages;
 // past slot `known`, the last the task surely fills, only up to the next
-// 2 MB boundary: a guess never brings in a huge page the reading may not
-// reach, which a serial reading would not take.
+// huge page's boundary: a guess never brings in a huge page the reading may
+// not reach, which a serial reading would not take.
 template <class T>
 void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t known, std::int64_t last,
                 std::int64_t room) {
@@ -330,7 +328,8 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t kn
     auto end = reinterpret_cast<std::uintptr_t>(table + last + 1);
     if (last > known) {
         const auto known_end = reinterpret_cast<std::uintptr_t>(table + std::max(known + 1, first));
-        end = std::min(end, (known_end + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes);
+        constexpr std::uintptr_t huge = huge_page_bytes;
+        end = std::min(end, (known_end + huge - 1) / huge * huge);
     }
     if (end > begin) t.regions[t.region_count++] = {reinterpret_cast<char*>(begin), end - begin};
 }
@@ -374,34 +373,32 @@ void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* bef
     t.region_count = 0;
     // RHS stores nothing new, and BOUNDS only the few columns a free one adds.
     if (t.section == Section::rhs || t.section == Section::bounds) return;
-    bool stops = t.section == Section::rows;  // ROWS' text may run far past its end
-    std::int64_t records = 0, entries = 0, runs = 0;
-    if (before) {
-        records = records_of(*before, stops);
-        round_size(*before, entries, runs);
-    }
+    // ROWS' text may run far past the section's end: only the rows of a
+    // round read are faulted in.
+    RoundCounts counts;
+    counts.stops = t.section == Section::rows;
+    if (before) counts = count_round(*before);
     if (t.section == Section::rows) {
-        // A row, and for most rows a slack column of one entry.
-        const std::int64_t known = placed ? 0 : records;
-        const std::int64_t more = known + (stops ? 0 : rows_in(now_bytes));
-        if (more == 0) return;
+        const std::int64_t rows = placed ? 0 : counts.rows, slacks = placed ? 0 : counts.slacks;
+        const std::int64_t guess = counts.stops ? 0 : rows_in(now_bytes);
+        if (rows + guess == 0) return;
         const std::int64_t m = std::int64_t{lp.m} + 1;
-        add_region(t, lp.rowname, m, m + known - 1, m + more, lp.row_room);
-        add_region(t, lp.rowtype, m, m + known - 1, m + more, lp.row_room);
-        add_column_regions(t, lp, more, more, known, known);
+        add_region(t, lp.rowname, m, m + rows - 1, m + rows + guess, lp.row_room);
+        add_region(t, lp.rowtype, m, m + rows - 1, m + rows + guess, lp.row_room);
+        add_column_regions(t, lp, slacks + guess, slacks + guess, slacks, slacks);
         return;
     }
     // The round after `before` at before's entries a byte, a quarter to spare.
     std::int64_t next = 0;
-    if (!stops) {
+    if (!counts.stops) {
         next = records_in(now_bytes);
         if (before && before->lines_end > 0) {
-            const double rate = static_cast<double>(entries) / static_cast<double>(before->lines_end);
+            const double rate = static_cast<double>(counts.entries) / static_cast<double>(before->lines_end);
             const double guess = 1.25 * rate * static_cast<double>(now_bytes);
             next = std::min(next, static_cast<std::int64_t>(guess) + 256);
         }
     }
-    const std::int64_t known = placed ? 0 : entries, known_columns = placed ? 0 : runs;
+    const std::int64_t known = placed ? 0 : counts.entries, known_columns = placed ? 0 : counts.runs;
     const std::int64_t more = known + next;
     if (more == 0) return;
     const std::int64_t columns = known_columns + columns_ahead(t, lp, next);
@@ -527,40 +524,50 @@ bool start_workers(SectionThreads& t) {
     return !t.workers.empty();
 }
 
-// The records a chunk's lines hold at the fewest bytes a line of the
-// section takes in most files: a ROWS line holds a row's kind and name, a
-// BOUNDS line a bound's kind and column; a COLUMNS or RHS line a value,
+// The records `bytes` of a chunk's lines hold at the fewest bytes a line of
+// the section takes in most files: a ROWS line holds a row's kind and name,
+// a BOUNDS line a bound's kind and column; a COLUMNS or RHS line a value,
 // from column 25 on. A chunk of shorter lines spills its records into a
 // table of its own.
-std::size_t likely_records(const SectionChunk& chunk, Section section) {
+std::size_t likely_records(std::size_t bytes, Section section) {
     const std::size_t least_bytes = section == Section::rows ? 6 : section == Section::bounds ? 16 : 25;
-    return static_cast<std::size_t>(chunk.end - chunk.begin) / least_bytes + 1;
+    return bytes / least_bytes + 1;
 }
 
+// Unmaps the round's record table.
 void release_record_table(SectionRound& round) {
-    if (round.record_table)
-        ::munmap(round.record_table, round.record_step * round.chunks.size() * sizeof(SectionRecord));
+    if (round.record_table) ::munmap(round.record_table, round.record_table_bytes);
     round.record_table = nullptr;
     round.record_step = 0;
+    round.record_table_bytes = 0;
 }
 
 // Gives each chunk of the round its part of the round's record table, room
 // for its likely records. The parts lie at fixed steps, as wide as the
 // widest a round has needed, so that the records of every round fill the
-// same pages. Where the table cannot grow, the chunks' records spill.
+// same pages; but no wider than twice an even share of the round's text
+// needs, so that one chunk of a long comment line does not make every part
+// as wide (the chunk's records spill). Where the table cannot grow, the
+// chunks' records spill.
 void give_record_room(SectionRound& round, Section section) {
+    if (round.count == 0) return;
     std::size_t widest = 0;
-    for (int k = 0; k < round.count; ++k)
-        widest = std::max(widest, likely_records(round.chunks[static_cast<std::size_t>(k)], section));
+    for (int k = 0; k < round.count; ++k) {
+        const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
+        widest = std::max(widest, likely_records(static_cast<std::size_t>(chunk.end - chunk.begin), section));
+    }
+    const std::size_t even_share = round.lines_end / static_cast<std::size_t>(round.count);
+    widest = std::min(widest, 2 * likely_records(even_share, section));
     const std::size_t parts = round.chunks.size();
     if (widest > round.record_step) {
         release_record_table(round);
         const std::size_t step = widest + widest / 8;  // rounds differ a little
-        void* table = ::mmap(nullptr, step * parts * sizeof(SectionRecord), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        const std::size_t bytes = step * parts * sizeof(SectionRecord);
+        void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (table != MAP_FAILED) {
             round.record_table = static_cast<SectionRecord*>(table);
             round.record_step = step;
+            round.record_table_bytes = bytes;
         }
     }
     for (std::size_t k = 0; k < parts; ++k) {
@@ -805,6 +812,9 @@ void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round) {
 constexpr std::size_t small_round = std::size_t{512} << 10;
 constexpr std::size_t large_round = std::size_t{2} << 20;
 constexpr off_t large_rounds_file_bytes = off_t{256} << 20;
+// The read after the first round's: a round that ends at a line left to
+// the serial reading wastes little of what the next one read. Each read
+// after it is twice as long, up to a round.
 constexpr std::size_t first_read = small_round;
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 

@@ -49,7 +49,8 @@ struct Reading {
     bool threads_explicit = false;
     // The workers of ROWS, COLUMNS, RHS and BOUNDS, and their buffers,
     // shared by the four: started at the first span that pays for them,
-    // joined when the sections are read (read_sections owns them).
+    // joined when the sections are read and the store finished
+    // (read_sections owns them).
     SectionThreads* section_threads = nullptr;
 
     // ROWS and OBJSENSE.

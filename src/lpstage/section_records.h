@@ -136,9 +136,10 @@ struct SectionRound {
     // The chunks' records, in one table mapped on the reading thread, a part
     // of record_step records for each chunk: its pages are touched only as
     // records fill them, no heap keeps them after the section, and no
-    // worker's heap keeps blocks of its own.
+    // worker's heap keeps blocks of its own, apart from a chunk's spill.
     SectionRecord* record_table = nullptr;
     std::size_t record_step = 0;
+    std::size_t record_table_bytes = 0;  // mapped
     int count = 0;                 // chunks in use
     int placed = 0;                // chunks a task copies into the store, from the first
     const char* text = nullptr;    // the round's text
@@ -174,7 +175,8 @@ struct PageRegion {
 // The worker threads of a reading's ROWS, COLUMNS, RHS and BOUNDS sections,
 // with their buffers: started at the first span that pays for them, kept
 // for the next section (a thread and a fresh buffer cost more than a section
-// of a few MB saves), stopped and joined when the sections are read.
+// of a few MB saves), stopped and joined when the sections are read and the
+// store finished.
 struct SectionThreads {
     SectionThreads() = default;
     SectionThreads(const SectionThreads&) = delete;
