@@ -288,7 +288,6 @@ std::int64_t records_in(std::size_t bytes) { return static_cast<std::int64_t>(by
 // What the records of a round read add to the store, up to its first stop,
 // as its chunks counted them.
 struct RoundCounts {
-    std::int64_t records = 0;
     std::int64_t entries = 0;  // COLUMNS: entries in stored rows
     std::int64_t runs = 0;     // COLUMNS: runs of one column, each a column at most
     std::int64_t rows = 0;     // ROWS: rows stored (every record where a kind is unknown)
@@ -301,7 +300,6 @@ RoundCounts count_round(const SectionRound& round) {
     for (int k = 0; k < round.count && !counts.stops; ++k) {
         const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
         const auto records = static_cast<std::int64_t>(chunk.records.size());
-        counts.records += records;
         counts.entries += chunk.shape.entries;
         counts.runs += chunk.shape.runs;
         counts.rows += chunk.shape.kinds_known ? chunk.shape.rows : records;
