@@ -17,8 +17,10 @@ is each process's maximum RSS.
 
 Then, each in a table of its own:
 - the start: the job on afiro end to end, many runs, beside /bin/true;
-- the capacity file gzipped (by gzip -6, its default): the job on the .gz file
-  beside `gzip -dc FILE > /dev/null` alone, in alternating rounds;
+- the capacity file gzipped (by gzip -6, its default) and bzip2ed (by
+  bzip2 -9, its default): the job on the compressed file, on the default
+  threads and on one, beside `gzip -dc FILE > /dev/null` (`bzip2 -dc`)
+  alone, in alternating rounds;
 - lpstage alone on one column that repeats rows: one row 1,800,000 times (the
   entry capacity), and 59,999 rows three times each (the other readers refuse
   such files);
@@ -121,12 +123,13 @@ def prepare(build):
     return files
 
 
-def prepare_gzipped(build):
-    """The capacity file gzipped, as in.mps of a root of its own."""
+def prepare_compressed(build, name, packer):
+    """The capacity file compressed by packer (gzip or bzip2, at its default
+    level), as in.mps of a root of its own."""
     def write(packed):
         with open(packed, "wb") as out:
-            subprocess.run(["gzip", "-c", build / "bench" / "capacity" / "tmp" / "in.mps"], stdout=out, check=True)
-    return root_with(build, "capacity-gz", write)
+            subprocess.run([packer, "-c", build / "bench" / "capacity" / "tmp" / "in.mps"], stdout=out, check=True)
+    return root_with(build, name, write)
 
 
 def prepare_repeated(build):
@@ -205,16 +208,22 @@ def start_table(build):
             f"| afiro | {med['lpstage'] * 1e3:.2f} ms | {med['true'] * 1e3:.2f} ms | {peak['lpstage']:.1f} MiB |"]
 
 
-def gzipped_table(build, rounds):
-    """The job on the gzipped capacity file beside gzip -dc alone."""
-    root = prepare_gzipped(build)
-    med, peak = alternating(rounds, {
-        "lpstage": job(build, root),
-        "gzip": lambda: run(["gzip", "-dc", root / "tmp" / "in.mps"], discard=True)[:2]})
-    return ["| gzipped file | MB | lpstage job | gzip -dc alone | ratio | lpstage peak |",
-            "|---|---:|---:|---:|---:|---:|",
-            f"| capacity.gz | {mb(root):.1f} | {med['lpstage']:.3f} s | {med['gzip']:.3f} s "
-            f"| {med['lpstage'] / med['gzip']:.2f} | {peak['lpstage']:.0f} MiB |"]
+def compressed_table(build, rounds):
+    """The job on the gzipped and the bzip2ed capacity file, on the default
+    threads and on one, beside the decompressor alone."""
+    lines = ["| compressed file | MB | lpstage job | one thread | decompressor alone | job / decompressor "
+             "| lpstage peak | peak, one thread |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|"]
+    for name, packer in [("capacity.gz", "gzip"), ("capacity.bz2", "bzip2")]:
+        root = prepare_compressed(build, name.replace(".", "-"), packer)
+        argv = [build / "lpstage", root]
+        med, peak = alternating(rounds, {
+            "lpstage": with_threads(None, argv), "one": with_threads(1, argv),
+            "alone": lambda: run([packer, "-dc", root / "tmp" / "in.mps"], discard=True)[:2]})
+        lines.append(f"| {name} | {mb(root):.1f} | {med['lpstage']:.3f} s | {med['one']:.3f} s "
+                     f"| {med['alone']:.3f} s | {med['lpstage'] / med['alone']:.2f} "
+                     f"| {peak['lpstage']:.0f} MiB | {peak['one']:.0f} MiB |")
+    return lines
 
 
 def repeated_table(build, rounds):
@@ -504,7 +513,7 @@ def main():
     p.add_argument("--readme", type=pathlib.Path)
     p.add_argument("--baseline", default=BASELINE)
     p.add_argument("--only", nargs="+", metavar="TABLE", help="only these tables (not with --readme): "
-                   "main start gzipped repeated octave free tenfold threads fixed names hostile python")
+                   "main start compressed repeated octave free tenfold threads fixed names hostile python")
     a = p.parse_args()
     if a.only and a.readme:
         sys.exit("run.py: --only gives part of the figures; they do not go into --readme")
@@ -512,7 +521,7 @@ def main():
     os.environ["OPENBLAS_NUM_THREADS"] = "1"
     load = os.getloadavg()[0]
     tables = {"main": lambda: main_table(build, a.rounds), "start": lambda: start_table(build),
-              "gzipped": lambda: gzipped_table(build, a.rounds), "repeated": lambda: repeated_table(build, a.rounds),
+              "compressed": lambda: compressed_table(build, a.rounds), "repeated": lambda: repeated_table(build, a.rounds),
               "octave": lambda: octave_table(build, a.rounds), "free": lambda: free_format_table(build, a.rounds),
               "tenfold": lambda: tenfold_table(build, a.rounds), "threads": lambda: threads_table(build, a.rounds),
               "fixed": lambda: fixed_path_table(build, a.rounds, a.baseline),

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <system_error>
+
+#include "lpstage/parts.h"
 
 namespace lpstage {
 
@@ -17,7 +20,9 @@ using Slot = Input::Slot;
 void fill_slot(Input& in, int k) {
     Slot& slot = in.slots[k];
     const char* why = "";
-    const decompress::Fill fill = decompress::fill(in.decoder, in.blocks[k], block_size, slot.size, why);
+    const decompress::Fill fill =
+        in.block_decoder ? bzip2_blocks::fill(*in.block_decoder, in.blocks[k], block_size, slot.size, why)
+                         : decompress::fill(in.decoder, in.blocks[k], block_size, slot.size, why);
     slot.state = fill == decompress::Fill::more  ? BlockRead::ok
                  : fill == decompress::Fill::end ? BlockRead::end
                                                  : BlockRead::failed;
@@ -139,8 +144,25 @@ void stop_decoding(Input& in) {
         in.decoding.join();
         in.threaded = false;
     }
+    if (in.block_decoder) bzip2_blocks::stop(*in.block_decoder);
+    in.block_decoder.reset();
     if (in.compressed) decompress::stop(in.decoder);
     in.compressed = false;
+}
+
+// A bzip2 file's blocks pay for threads of their own from two blocks on;
+// decoding them again after a doubt needs a file that can be read again.
+constexpr off_t block_threads_bytes = 1 << 20;
+
+bool wants_block_threads(const Input& in) {
+    return in.threads > 1 && input_is_regular(in) &&
+           (in.threads_explicit || in.opened.st_size >= block_threads_bytes);
+}
+
+// More workers than cores would decode no faster, and each holds its
+// block's state.
+unsigned block_workers(const Input& in) {
+    return std::min(in.threads, static_cast<unsigned>(allowed_cores()));
 }
 
 // Reads the head of the open file and starts what its kind needs.
@@ -156,7 +178,16 @@ void start_text(Input& in) {
     in.stopping = in.holding = in.finished = false;
     in.next_slot = 0;
     const char* start_why = "";
-    if (!decompress::start(in.decoder, format, in.fd, in.blocks[0], in.first_size, start_why)) {
+    if (format == decompress::Format::bzip2 && wants_block_threads(in)) {
+        in.block_decoder.reset(new (std::nothrow) bzip2_blocks::Decoder);
+        if (in.block_decoder &&
+            !bzip2_blocks::start(*in.block_decoder, in.fd, in.blocks[0], in.first_size, block_workers(in))) {
+            bzip2_blocks::stop(*in.block_decoder);
+            in.block_decoder.reset();
+        }
+    }
+    if (!in.block_decoder &&
+        !decompress::start(in.decoder, format, in.fd, in.blocks[0], in.first_size, start_why)) {
         // The first next_block reports it, like any fault of the stream.
         in.finished = true;
         in.final_state = BlockRead::failed;

@@ -2,7 +2,8 @@
 // as it stands. A file whose first bytes are those of gzip (1F 8B) or bzip2
 // ("BZh" and the block size digit) is decompressed into the same blocks, by a
 // thread of its own that fills the next block while the reader reads the
-// current one; the reading itself stays on the caller's thread.
+// current one; the reading itself stays on the caller's thread. A bzip2 file
+// of a MiB or more has its blocks decoded on the reading's threads besides.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,9 +11,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
+#include "lpstage/bzip2_blocks.h"
 #include "lpstage/console.h"
 #include "lpstage/decompress.h"
 #include "lpstage/file_identity.h"
@@ -39,6 +42,8 @@ struct Input {
     bool opened_known = false;  // fstat answered
     bool compressed = false;
     const Sink* progress = nullptr;  // told before each block, where it has a progress report
+    unsigned threads = 1;            // the reading's threads, for the blocks of a bzip2 file
+    bool threads_explicit = false;   // the count was asked for: a file of any size uses it
 
     // A plain file: the first block, read at the open to see the file's
     // kind, is handed out by the first next_block.
@@ -56,6 +61,7 @@ struct Input {
     };
     decompress::Format format = decompress::Format::gzip;
     decompress::Decoder decoder;
+    std::unique_ptr<bzip2_blocks::Decoder> block_decoder;  // a bzip2 file's blocks on threads, or none
     Slot slots[2];
     std::mutex guard;  // guards published and stopping
     std::condition_variable changed;

@@ -136,6 +136,8 @@ bool open_lines(Reading& r, const char* name) {
         return false;
     }
     in.input->progress = &r.console.sink;
+    in.input->threads = static_cast<unsigned>(r.threads);
+    in.input->threads_explicit = r.threads_explicit;
     const char* why = "";
     if (!open_blocks(*in.input, name, why)) {
         sayf_path(r.console, in.name, " rdmps : cannot open input file %s : %s ", in.name.c_str(), why);
@@ -149,6 +151,8 @@ bool reopen_lines(Reading& r, Lines& from) {
     in.name = from.name;
     in.input = std::move(from.input);
     in.input->progress = &r.console.sink;
+    in.input->threads = static_cast<unsigned>(r.threads);
+    in.input->threads_explicit = r.threads_explicit;
     const char* why = "";
     if (rewind_blocks(*in.input, why)) return true;
     sayf_path(r.console, in.name, " rdmps : cannot read input file %s again : %s ", in.name.c_str(), why);

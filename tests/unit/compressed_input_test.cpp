@@ -29,14 +29,19 @@ std::string gzip(const std::string& text) {
     return out;
 }
 
-std::string bzip2(const std::string& text) {
+std::string bzip2_level(const std::string& text, int level) {
     unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
     std::string out(size, '\0');
     BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                             static_cast<unsigned>(text.size()), 9, 0, 0);
+                             static_cast<unsigned>(text.size()), level, 0, 0);
     out.resize(size);
     return out;
 }
+
+std::string bzip2(const std::string& text) { return bzip2_level(text, 9); }
+
+// Blocks of 100,000 bytes: many blocks from a text of a few MB.
+std::string bzip2_small_blocks(const std::string& text) { return bzip2_level(text, 1); }
 
 // The text cut into `parts` pieces, each compressed on its own and the
 // results concatenated, as `cat a.gz b.gz` makes them.
@@ -180,6 +185,81 @@ TEST(CompressedInput, MessagesCountTheLinesOfTheText) {
                        earlier);
     // An empty stream is an empty file.
     expect_stopped(gzip(""), " rdmps : end of file {file} after line 0 while looking for NAME ", earlier);
+}
+
+// The reading's thread count, set for one scope.
+struct ThreadsSet {
+    explicit ThreadsSet(const char* count) { ::setenv("LPSTAGE_THREADS", count, 1); }
+    ~ThreadsSet() { ::unsetenv("LPSTAGE_THREADS"); }
+};
+
+Staged stage_on_threads(const std::string& bytes, const char* count) {
+    ThreadsSet threads(count);
+    return stage_text(bytes);
+}
+
+// The bytes with `patch` written over them at `at`.
+std::string patched(std::string bytes, std::size_t at, const std::string& patch) {
+    return bytes.replace(at, patch.size(), patch);
+}
+
+TEST(CompressedInput, BzipBlocksOnThreadsGiveTheSerialReading) {
+    // A file's blocks are decoded on several threads, and whatever does not
+    // decode as a block is handed to the serial decoder: every form, sound
+    // or not, gives on four threads what it gives on one.
+    const std::string text = large_model();
+    const std::string head = "NAME          FIRST\nROWS\n";
+    const std::string blanks = "*" + std::string(3000000, ' ') + "\n";  // packs past a block's room
+    const std::size_t columns = text.find("COLUMNS");
+    const std::string long_blank_line = text.substr(0, columns) + blanks + text.substr(columns);
+    const std::string bz = bzip2_small_blocks(text);
+    const std::size_t size = bz.size();
+    const std::string block_magic = "\x31\x41\x59\x26\x53\x59", end_magic = "\x17\x72\x45\x38\x50\x90";
+    std::string bad_byte = bz, bad_crc = bz, bad_second = bzip2_small_blocks(text.substr(1000000));
+    bad_byte[size / 2] ^= 0x10;
+    bad_second[bad_second.size() / 2] ^= 0x10;
+    bad_crc[size - 2] ^= 0x04;  // inside the stream's combined CRC
+    const struct {
+        const char* what;
+        std::string bytes;
+        const std::string* sound;  // the text a sound form stages as
+    } cases[] = {
+        {"blocks of 100,000 bytes", bz, &text},
+        {"three streams of two levels",
+         bzip2_small_blocks(text.substr(0, 1000000)) + bzip2_level(text.substr(1000000, 900000), 2) +
+             bzip2_small_blocks(text.substr(1900000)),
+         &text},
+        {"empty streams around it, then bytes that begin none",
+         bzip2_small_blocks("") + bz + bzip2_small_blocks("") + "trailing", &text},
+        {"a line of blanks that packs past a block's room", bzip2_small_blocks(long_blank_line),
+         &long_blank_line},
+        {"a bad byte in a middle block", bad_byte, nullptr},
+        {"cut in a middle block", bz.substr(0, size / 2), nullptr},
+        {"cut in its end magic", bz.substr(0, size - 7), nullptr},
+        {"cut in its combined CRC", bz.substr(0, size - 2), nullptr},
+        {"a wrong combined CRC", bad_crc, nullptr},
+        {"a block magic inside a block", patched(bz, size / 3, block_magic), nullptr},
+        {"an end magic inside a block", patched(bz, size / 3, end_magic), nullptr},
+        {"a bad byte in the second of two streams", bzip2_small_blocks(text.substr(0, 1000000)) + bad_second,
+         nullptr},
+        {"a second stream cut after its header", bzip2(head) + bz.substr(0, 4), nullptr},
+        {"a second stream with no block", bzip2(head) + "BZh1" + std::string(20, 'x'), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Staged one = stage_on_threads(c.bytes, "1"), four = stage_on_threads(c.bytes, "4");
+        EXPECT_EQ(four.trail, one.trail);
+        EXPECT_EQ(four.status, one.status);
+        EXPECT_TRUE(four.mat == one.mat) << "the MAT-files differ";
+        if (c.sound) {
+            const Staged plain = stage_text(*c.sound);
+            EXPECT_EQ(four.status, 0) << four.trail;
+            EXPECT_EQ(four.trail, plain.trail);
+            EXPECT_TRUE(four.mat == plain.mat) << "the MAT-files differ from the text's";
+        } else {
+            EXPECT_EQ(four.status, -1) << four.trail;
+        }
+    }
 }
 
 }  // namespace
