@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Stages every given MPS file (plain or .gz) with two builds of the command
+# Stages every given MPS file (plain, .gz or .bz2) with two builds of the command
 # and compares their console trails, exit codes and MAT-files byte for byte:
 # the proof that a change for speed changed no answer.
 #   same_answers.sh OLD_COMMAND NEW_COMMAND FILE...
