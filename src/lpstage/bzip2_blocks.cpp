@@ -43,6 +43,15 @@ std::uint64_t most_packed_bits(unsigned char level) {
 
 constexpr std::size_t read_piece = 1 << 20;
 
+// A block packed smaller than this is decoded on the decoding thread
+// itself: handing it to a worker would cost more than its decoding, and a
+// file of many tiny blocks or streams would take many times as long.
+constexpr std::size_t inline_bytes = 4096;
+
+// The serial decoder's text skipped after a doubt goes here, a piece at a
+// time, with a look at `abandoned` between pieces.
+constexpr std::size_t skip_piece = 1 << 18;
+
 std::uint64_t held_end(const Decoder& d) { return d.window_at + d.window_end; }
 
 // Makes the file's bytes up to byte `end` (exclusive) held, keeping those
@@ -282,7 +291,7 @@ void work(Decoder& d) {
             d.work.wait(lock, [&d] { return d.stopping || d.claimed < d.queued; });
             if (d.stopping) return;
             job = &d.jobs[d.claimed++ % d.jobs.size()];
-            if (job->kind != JobKind::block) continue;
+            if (job->kind != JobKind::block || job->done) continue;  // the end, a doubt, or decoded already
         }
         decode_job(*job);
         {
@@ -313,12 +322,14 @@ void top_up(Decoder& d) {
             job.kind = JobKind::doubt;
             d.scan = Scan::over;
         }
+        const bool small = job.kind == JobKind::block && job.packed.size() < inline_bytes;
+        if (small) decode_job(job);
         {
             std::lock_guard<std::mutex> lock(d.guard);
-            job.done = job.kind != JobKind::block;
+            job.done = job.kind != JobKind::block || small;
             ++d.queued;
         }
-        d.work.notify_one();
+        if (!job.done) d.work.notify_one();  // the others a worker passes over when it next wakes
     }
 }
 
@@ -331,8 +342,11 @@ const char* say(Decoder& d, const char* kind, const char* detail) {
 // being given out.
 bool fall_back(Decoder& d, const char*& why) {
     stop_workers(d);
+    d.fell_back = true;
+    d.fell_back_at = d.given_stream;
     std::unique_ptr<decompress::Decoder> serial(new (std::nothrow) decompress::Decoder);
-    if (!serial) {
+    d.skipped.reset(new (std::nothrow) char[skip_piece]);
+    if (!serial || !d.skipped) {
         why = say(d, "cannot decode", "out of memory");
         return false;
     }
@@ -341,7 +355,10 @@ bool fall_back(Decoder& d, const char*& why) {
         return false;
     }
     const char none = 0;
-    if (!decompress::start(*serial, decompress::Format::bzip2, d.input, &none, 0, why)) return false;
+    if (!decompress::start(*serial, decompress::Format::bzip2, d.input, &none, 0, why)) {
+        why = say(d, "cannot decode", "out of memory");  // the reason lay in `serial`, freed here
+        return false;
+    }
     d.serial = std::move(serial);
     d.skip = d.given;
     std::vector<Job>().swap(d.jobs);
@@ -353,9 +370,14 @@ bool fall_back(Decoder& d, const char*& why) {
 decompress::Fill fill_serial(Decoder& d, char* out, std::size_t cap, std::size_t& got, const char*& why) {
     got = 0;
     while (d.skip > 0) {
+        if (d.abandoned) {
+            why = say(d, "unread", "the reading ended");
+            return decompress::Fill::failed;
+        }
         std::size_t skipped = 0;
         const decompress::Fill fill = decompress::fill(
-            *d.serial, out, static_cast<std::size_t>(std::min<std::uint64_t>(d.skip, cap)), skipped, why);
+            *d.serial, d.skipped.get(), static_cast<std::size_t>(std::min<std::uint64_t>(d.skip, skip_piece)),
+            skipped, why);
         d.skip -= skipped;
         if (fill != decompress::Fill::more) return fill;
     }
@@ -366,7 +388,6 @@ decompress::Fill fill_serial(Decoder& d, char* out, std::size_t cap, std::size_t
 
 bool start(Decoder& d, int fd, const char* head, std::size_t size, unsigned threads) {
     d.input = fd;
-    d.threads = threads;
     try {
         d.window.assign(std::max<std::size_t>(size, 2 * read_piece), 0);
         std::memcpy(d.window.data(), head, size);
@@ -390,7 +411,11 @@ decompress::Fill fill(Decoder& d, char* out, std::size_t cap, std::size_t& got, 
         Job& job = d.jobs[d.consumed % d.jobs.size()];
         {
             std::unique_lock<std::mutex> lock(d.guard);
-            d.finished.wait(lock, [&job] { return job.done; });
+            d.finished.wait(lock, [&d, &job] { return job.done || d.abandoned; });
+        }
+        if (d.abandoned) {
+            why = say(d, "unread", "the reading ended");
+            return decompress::Fill::failed;
         }
         if (job.kind == JobKind::end) return decompress::Fill::end;
         if (job.stream_at != d.given_stream) {
@@ -406,13 +431,24 @@ decompress::Fill fill(Decoder& d, char* out, std::size_t cap, std::size_t& got, 
         got += n;
         job.taken += n;
         d.given += n;
-        if (job.taken == job.size) ++d.consumed;
+        if (job.taken == job.size) {
+            ++d.consumed;
+            ++d.blocks_given;
+        }
     }
     if (!d.serial) return decompress::Fill::more;
     std::size_t more = 0;
     const decompress::Fill fill = fill_serial(d, out + got, cap - got, more, why);
     got += more;
     return fill;
+}
+
+void abandon(Decoder& d) {
+    {
+        std::lock_guard<std::mutex> lock(d.guard);
+        d.abandoned = true;
+    }
+    d.finished.notify_all();
 }
 
 void stop(Decoder& d) {

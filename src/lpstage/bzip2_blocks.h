@@ -14,6 +14,7 @@
 // decoded this way.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,6 @@ enum class Scan {
 
 struct Decoder {
     int input = -1;  // the file, the caller's to close
-    unsigned threads = 1;
 
     // The compressed bytes held: window[0..window_end) is the file from its
     // byte window_at on.
@@ -75,9 +75,10 @@ struct Decoder {
     std::vector<Job> jobs;
     std::uint64_t queued = 0, claimed = 0, consumed = 0;  // queued and claimed: guarded
     std::mutex guard;
-    std::condition_variable work;      // a job was queued, or the workers stop
-    std::condition_variable finished;  // a job was decoded
-    bool stopping = false;             // guarded
+    std::condition_variable work;        // a job was queued, or the workers stop
+    std::condition_variable finished;    // a job was decoded
+    bool stopping = false;               // guarded
+    std::atomic<bool> abandoned{false};  // the text is no longer wanted: fill returns at once
     std::vector<std::thread> workers;
 
     // The text given so far from the stream being given out.
@@ -88,7 +89,15 @@ struct Decoder {
     // text was given already.
     std::unique_ptr<decompress::Decoder> serial;
     std::uint64_t skip = 0;
+    std::unique_ptr<char[]> skipped;  // where the skipped text goes
     char reason[200] = "";
+
+    // What became of the blocks, for the tests: those whose text a job
+    // gave, and whether (and from which stream's first byte) the serial
+    // decoder took over.
+    std::uint64_t blocks_given = 0;
+    bool fell_back = false;
+    std::uint64_t fell_back_at = 0;
 };
 
 // Starts decoding the regular file open as fd, whose first `size` bytes,
@@ -99,6 +108,11 @@ bool start(Decoder& decoder, int fd, const char* head, std::size_t size, unsigne
 
 // As decompress::fill.
 decompress::Fill fill(Decoder& decoder, char* out, std::size_t cap, std::size_t& got, const char*& why);
+
+// Tells a fill running on another thread that its text is no longer
+// wanted, so that it returns at once (failed) rather than when its block or
+// the serial decoder's skip is done; for a reading that ends.
+void abandon(Decoder& decoder);
 
 // Stops the workers and frees the decoders; the file is the caller's.
 void stop(Decoder& decoder);

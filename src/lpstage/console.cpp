@@ -188,11 +188,14 @@ void sayf_path(Console& console, const std::string& path, const char* format, ..
 
 bool reading_interrupted(Console& console) {
     if (!console.sink.interrupted || !console.sink.interrupted(console.sink.context)) return false;
-    if (!console.interrupt_told) {
-        console.interrupt_told = true;
-        say(console, " lpstage : interrupted; nothing is written ");
-    }
+    tell_interrupted(console);
     return true;
+}
+
+void tell_interrupted(Console& console) {
+    if (console.interrupt_told) return;
+    console.interrupt_told = true;
+    say(console, " lpstage : interrupted; nothing is written ");
 }
 
 }  // namespace lpstage

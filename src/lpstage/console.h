@@ -70,5 +70,7 @@ void say(Console& console, const char* text);
 // Polled by the reading between blocks of input: true, after printing why
 // (once), when the host asks the call to stop.
 bool reading_interrupted(Console& console);
+// Prints why (once), for an interrupt the host reported elsewhere.
+void tell_interrupted(Console& console);
 
 }  // namespace lpstage

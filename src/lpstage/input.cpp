@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -79,6 +80,12 @@ BlockRead next_plain(Input& in, const char*& data, std::size_t& size, const char
     }
 }
 
+constexpr std::chrono::milliseconds interrupt_poll{50};
+
+bool host_interrupted(const Input& in) {
+    return in.progress && in.progress->interrupted && in.progress->interrupted(in.progress->context);
+}
+
 BlockRead next_compressed(Input& in, const char*& data, std::size_t& size, const char*& why) {
     why = in.final_why;
     if (in.finished) return in.final_state;
@@ -87,9 +94,17 @@ BlockRead next_compressed(Input& in, const char*& data, std::size_t& size, const
         std::unique_lock<std::mutex> lock(in.guard);
         if (in.holding) {
             --in.published;
+            in.holding = false;
             in.changed.notify_all();
         }
-        in.changed.wait(lock, [&in] { return in.published > 0; });
+        // A block can take long (a bzip2 file handed back to the decoder of
+        // one thread decodes its stream again up to where it was): the host
+        // is asked meanwhile whether the user wants the reading to stop.
+        while (!in.changed.wait_for(lock, interrupt_poll, [&in] { return in.published > 0; })) {
+            lock.unlock();
+            if (host_interrupted(in)) return BlockRead::interrupted;
+            lock.lock();
+        }
     } else {
         fill_slot(in, k);
     }
@@ -136,6 +151,7 @@ void tell_progress(Input& in) {
 // Stops the decoding thread and frees the decoder; the file stays open.
 void stop_decoding(Input& in) {
     if (in.threaded) {
+        if (in.block_decoder) bzip2_blocks::abandon(*in.block_decoder);
         {
             std::lock_guard<std::mutex> lock(in.guard);
             in.stopping = true;
@@ -150,19 +166,19 @@ void stop_decoding(Input& in) {
     in.compressed = false;
 }
 
+// More workers than cores would decode no faster, and each holds its
+// block's state.
+unsigned block_workers(const Input& in) {
+    return std::min(in.threads, static_cast<unsigned>(allowed_cores()));
+}
+
 // A bzip2 file's blocks pay for threads of their own from two blocks on;
 // decoding them again after a doubt needs a file that can be read again.
 constexpr off_t block_threads_bytes = 1 << 20;
 
 bool wants_block_threads(const Input& in) {
-    return in.threads > 1 && input_is_regular(in) &&
+    return block_workers(in) > 1 && input_is_regular(in) &&
            (in.threads_explicit || in.opened.st_size >= block_threads_bytes);
-}
-
-// More workers than cores would decode no faster, and each holds its
-// block's state.
-unsigned block_workers(const Input& in) {
-    return std::min(in.threads, static_cast<unsigned>(allowed_cores()));
 }
 
 // Reads the head of the open file and starts what its kind needs.

@@ -22,7 +22,7 @@
 
 namespace lpstage {
 
-enum class BlockRead { ok, end, failed };
+enum class BlockRead { ok, end, failed, interrupted };
 
 constexpr std::size_t block_size = 1 << 20;
 
@@ -91,7 +91,8 @@ FileIdentity input_identity(const Input& input);
 
 // Gives the next block of text, valid until the next call: ok with size > 0,
 // end after the last one, or failed with the reason (a read error, or a
-// corrupt or truncated stream; the text before the fault has come first).
+// corrupt or truncated stream; the text before the fault has come first);
+// interrupted when the host's Sink said so while a block was awaited.
 BlockRead next_block(Input& input, const char*& data, std::size_t& size, const char*& why);
 
 // Reads a compressed file to the end of its last stream, so that its checks

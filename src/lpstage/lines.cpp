@@ -29,6 +29,10 @@ bool refill(Reading& r) {
     case BlockRead::ok: in.block_pos = 0; return true;
     case BlockRead::end: in.at_end = true; return false;
     case BlockRead::failed: report_read_error(r, why); return false;
+    case BlockRead::interrupted:
+        tell_interrupted(r.console);
+        in.failed = true;
+        return false;
     }
     return false;
 }
@@ -191,8 +195,10 @@ bool fetch_line(Reading& r, std::size_t needed) {
 
 bool input_intact(Reading& r) {
     const char* why = "";
-    if (finish_blocks(*r.lines.input, why) == BlockRead::ok) return true;
-    report_read_error(r, why);
+    const BlockRead state = finish_blocks(*r.lines.input, why);
+    if (state == BlockRead::ok) return true;
+    if (state == BlockRead::interrupted) tell_interrupted(r.console);
+    else report_read_error(r, why);
     return false;
 }
 
