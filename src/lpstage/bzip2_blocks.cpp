@@ -288,8 +288,11 @@ void work(Decoder& d) {
         Job* job;
         {
             std::unique_lock<std::mutex> lock(d.guard);
-            d.work.wait(lock, [&d] { return d.stopping || d.claimed < d.queued; });
+            // Jobs before `consumed` are gone, their slots perhaps taken by
+            // later ones: a worker passed over them, decoded as they were.
+            d.work.wait(lock, [&d] { return d.stopping || std::max(d.claimed, d.consumed) < d.queued; });
             if (d.stopping) return;
+            d.claimed = std::max(d.claimed, d.consumed);
             job = &d.jobs[d.claimed++ % d.jobs.size()];
             if (job->kind != JobKind::block || job->done) continue;  // the end, a doubt, or decoded already
         }
@@ -324,12 +327,13 @@ void top_up(Decoder& d) {
         }
         const bool small = job.kind == JobKind::block && job.packed.size() < inline_bytes;
         if (small) decode_job(job);
+        const bool for_worker = job.kind == JobKind::block && !small;
         {
             std::lock_guard<std::mutex> lock(d.guard);
-            job.done = job.kind != JobKind::block || small;
+            job.done = !for_worker;
             ++d.queued;
         }
-        if (!job.done) d.work.notify_one();  // the others a worker passes over when it next wakes
+        if (for_worker) d.work.notify_one();  // the others a worker passes over when it next wakes
     }
 }
 
@@ -432,6 +436,7 @@ decompress::Fill fill(Decoder& d, char* out, std::size_t cap, std::size_t& got, 
         job.taken += n;
         d.given += n;
         if (job.taken == job.size) {
+            std::lock_guard<std::mutex> lock(d.guard);
             ++d.consumed;
             ++d.blocks_given;
         }

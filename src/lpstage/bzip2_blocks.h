@@ -71,9 +71,10 @@ struct Decoder {
     std::uint32_t combined = 0;   // the combined CRC of the stream's blocks so far
 
     // The jobs in a ring, by sequence number: queued by the scan, claimed by
-    // a worker, consumed by fill.
+    // a worker, consumed by fill. Changed under `guard` (queued and consumed
+    // by the decoding thread, which reads them without).
     std::vector<Job> jobs;
-    std::uint64_t queued = 0, claimed = 0, consumed = 0;  // queued and claimed: guarded
+    std::uint64_t queued = 0, claimed = 0, consumed = 0;
     std::mutex guard;
     std::condition_variable work;        // a job was queued, or the workers stop
     std::condition_variable finished;    // a job was decoded
