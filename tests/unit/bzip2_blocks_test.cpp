@@ -3,7 +3,6 @@
 // the forms that are sound decoded on the workers with no doubt, while each
 // doubtful one goes to the serial decoder from the right stream's start.
 
-#include <bzlib.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,19 +14,12 @@
 
 #include "lpstage/bzip2_blocks.h"
 #include "lpstage/decompress.h"
+#include "support.h"
 
 namespace {
 
 using lpstage::decompress::Fill;
-
-std::string bzip2(const std::string& text, int level) {
-    unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
-    std::string out(size, '\0');
-    BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                             static_cast<unsigned>(text.size()), level, 0, 0);
-    out.resize(size);
-    return out;
-}
+using testing_support::bzip2_level;
 
 // MPS-like lines that differ from one another, a few MB of them.
 std::string lines_of_text(int count) {
@@ -95,14 +87,14 @@ constexpr std::uint64_t block_magic = 0x314159265359, end_magic = 0x177245385090
 
 TEST(Bzip2Blocks, DecodeOnWorkersOrHandTheRestToTheSerialDecoder) {
     const std::string text = lines_of_text(60000);  // about 2 MB: some 20 blocks of level 1
-    const std::string bz = bzip2(text, 1), first = bzip2(text.substr(0, 700000), 1);
+    const std::string bz = bzip2_level(text, 1), first = bzip2_level(text.substr(0, 700000), 1);
     const std::size_t size = bz.size();
-    std::string bad_byte = bz, bad_crc = bz, bad_second = bzip2(text.substr(700000), 2);
+    std::string bad_byte = bz, bad_crc = bz, bad_second = bzip2_level(text.substr(700000), 2);
     bad_byte[size / 2] ^= 0x10;
     bad_crc[size - 2] ^= 0x04;  // in the stream's combined CRC
     bad_second[bad_second.size() / 2] ^= 0x10;
     std::string tiny_streams;
-    for (int k = 0; k < 3000; ++k) tiny_streams += bzip2("line " + std::to_string(k) + "\n", 9);
+    for (int k = 0; k < 3000; ++k) tiny_streams += bzip2_level("line " + std::to_string(k) + "\n", 9);
     const std::string blanks = text.substr(0, 100000) + std::string(3000000, ' ') + text.substr(100000);
     const struct {
         const char* what;
@@ -111,11 +103,11 @@ TEST(Bzip2Blocks, DecodeOnWorkersOrHandTheRestToTheSerialDecoder) {
         std::uint64_t stream_at = 0;  // at this stream's first byte
     } cases[] = {
         {"blocks of 100,000 bytes", bz, false},
-        {"streams of two levels and an empty one", first + bzip2("", 9) + bzip2(text.substr(700000), 2),
-         false},
+        {"streams of two levels and an empty one",
+         first + bzip2_level("", 9) + bzip2_level(text.substr(700000), 2), false},
         {"trailing bytes that begin no stream", bz + "BZ", false},
         {"3,000 streams of a line each", tiny_streams, false},
-        {"blanks that pack past a block's room", bzip2(blanks, 1), true},
+        {"blanks that pack past a block's room", bzip2_level(blanks, 1), true},
         {"a bad byte in a middle block", bad_byte, true},
         {"a wrong combined CRC", bad_crc, true},
         {"a block magic between bytes inside a block", with_bits(bz, size * 8 / 3 + 3, block_magic), true},

@@ -1,7 +1,6 @@
 // Compressed input: a gzip or bzip2 file stages exactly as its text does,
 // and a corrupt or truncated stream stops the reading with its reason.
 
-#include <bzlib.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -26,15 +25,6 @@ std::string gzip(const std::string& text) {
     deflate(&zs, Z_FINISH);
     out.resize(zs.total_out);
     deflateEnd(&zs);
-    return out;
-}
-
-std::string bzip2_level(const std::string& text, int level) {
-    unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
-    std::string out(size, '\0');
-    BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
-                             static_cast<unsigned>(text.size()), level, 0, 0);
-    out.resize(size);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/root_call.h"
 
+#include <bzlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -112,6 +113,15 @@ Staged stage_text(const std::string& bytes) {
     const Call call = stage(dir.root);
     return {replaced(call.trail, dir.input(), "F"), call.status,
             exists(dir.output()) ? read_file(dir.output()) : ""};
+}
+
+std::string bzip2_level(const std::string& text, int level) {
+    unsigned size = static_cast<unsigned>(text.size() + text.size() / 100 + 600);
+    std::string out(size, '\0');
+    BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(text.data()),
+                             static_cast<unsigned>(text.size()), level, 0, 0);
+    out.resize(size);
+    return out;
 }
 
 std::string read_file(const std::string& path) {

@@ -55,6 +55,10 @@ Staged stage_text(const std::string& bytes);
 // messages counted from none), which fills a store of its own.
 std::string console_of(const std::function<void(lpstage::Reading&)>& print);
 
+// The text compressed by bzip2 at the level (1 to 9: blocks of 100,000 to
+// 900,000 bytes).
+std::string bzip2_level(const std::string& text, int level);
+
 // The text with every `from` replaced by `to`.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to);
 
