@@ -35,8 +35,9 @@ constexpr std::array<unsigned char, 256> second_bytes = [] {
 // which bounds what the jobs in flight may hold.
 std::size_t most_text(unsigned char level) { return std::size_t{800000} * (level - '0'); }
 
-// The compressed size past which a block is taken for no block: random
-// bytes grow by less than a percent.
+// The compressed size past which a block is taken for no block: bzip2's
+// own output of random bytes grows by less than a percent. Hand-made codes
+// may run longer; such a block merely goes to the serial decoder.
 std::uint64_t most_packed_bits(unsigned char level) {
     return (std::uint64_t{125000} * (level - '0') + 65536) * 8;
 }
@@ -177,7 +178,9 @@ void scan_next(Decoder& d, Job& job) {
         switch (d.scan) {
         case Scan::header: {
             // "BZh", the level, then a block's magic or, in an empty stream,
-            // the end magic and a combined CRC of 0.
+            // the end magic and a combined CRC of 0. The level digit is
+            // 1-9: the sniff of the file and the check after each stream
+            // let no other begin a stream.
             const std::uint64_t at = d.stream_at;
             if (!have(d, at, at + 10)) break;
             d.level = d.window[static_cast<std::size_t>(at + 3 - d.window_at)];
