@@ -441,36 +441,40 @@ void populate_job(const SectionThreads& t, int k) {
     }
 }
 
-// Does the jobs of the current task until none is left: the parts of other
-// work first, the pieces of text to read, then the parts of the pages to
-// fault in, the chunks to copy into the store, and the chunks to read. The
-// jobs and their numbers are set before the task starts and do not change
-// until all are done.
+// Does job k of the current task: the parts of other work first, the pieces
+// of text to read, then the parts of the pages to fault in, the chunks to
+// copy into the store, and the chunks to read. The jobs and their numbers
+// are set before the task starts and do not change until all are done.
+void do_job(SectionThreads& t, int k) {
+    const int copies = t.placing ? t.placing->placed : 0;
+    if (k < t.part_count) {
+        t.part(t.part_context, static_cast<unsigned>(k));
+    } else if ((k -= t.part_count) < t.piece_count) {
+        read_piece(t.fd, t.pieces[k]);
+    } else if ((k -= t.piece_count) < t.page_jobs) {
+        populate_job(t, k);
+    } else if ((k -= t.page_jobs) < copies) {
+        const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k)];
+        if (t.section == Section::rows) copy_rows_chunk(*t.reading->lp, chunk);
+        else copy_chunk(*t.reading->lp, chunk);
+    } else {
+        read_chunk(*t.reading, t.section, t.chunks[k - copies]);
+    }
+}
+
+// Claims and does the jobs of the current task until none is left.
 void do_jobs(SectionThreads& t) {
-    bool did = false;
     for (;;) {
-        int k;
-        {
+        const std::uint64_t claim = t.claims.fetch_add(1, std::memory_order_acquire);
+        const auto count = static_cast<int>(claim >> 32);
+        const auto k = static_cast<int>(claim & 0xffff'ffff);
+        if (k >= count) return;
+        do_job(t, k);
+        if (t.jobs_done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            // Under the lock, so that the reading thread, which checks the
+            // count under it before it sleeps, cannot miss the wake-up.
             std::lock_guard<std::mutex> lock(t.guard);
-            if (did && ++t.jobs_done == t.job_count) t.done.notify_one();
-            did = false;
-            if (t.next_job >= t.job_count) return;
-            k = t.next_job++;
-        }
-        did = true;
-        const int copies = t.placing ? t.placing->placed : 0;
-        if (k < t.part_count) {
-            t.part(t.part_context, static_cast<unsigned>(k));
-        } else if ((k -= t.part_count) < t.piece_count) {
-            read_piece(t.fd, t.pieces[k]);
-        } else if ((k -= t.piece_count) < t.page_jobs) {
-            populate_job(t, k);
-        } else if ((k -= t.page_jobs) < copies) {
-            const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k)];
-            if (t.section == Section::rows) copy_rows_chunk(*t.reading->lp, chunk);
-            else copy_chunk(*t.reading->lp, chunk);
-        } else {
-            read_chunk(*t.reading, t.section, t.chunks[k - copies]);
+            t.done.notify_one();
         }
     }
 }
@@ -606,8 +610,8 @@ void cut_chunks(SectionRound& round, Section section, const char* text, std::siz
 void post_task(SectionThreads& t) {
     t.job_count =
         t.part_count + t.piece_count + t.page_jobs + (t.placing ? t.placing->placed : 0) + t.chunk_count;
-    t.next_job = 0;
-    t.jobs_done = 0;
+    t.jobs_done.store(0, std::memory_order_relaxed);  // every job of the last task is counted
+    t.claims.store(std::uint64_t{static_cast<unsigned>(t.job_count)} << 32, std::memory_order_release);
     ++t.task;
     t.posted.store(t.task, std::memory_order_release);
 }

@@ -194,18 +194,21 @@ struct SectionThreads {
     std::int64_t first_entry = 0;   // and its entries
     std::vector<std::thread> workers;
     bool spin = false;  // no more threads than cores: a thread that waits spins a little first
-    std::mutex guard;  // guards task, the job counts, stopping and the round's work below
+    std::mutex guard;  // guards task, stopping and the posting of the round's work below
     std::condition_variable start, done;
     std::uint64_t task = 0;  // each round of work is one task
     // The last task started, seen without the lock: a worker waits for the
     // next one a little before it sleeps.
     std::atomic<std::uint64_t> posted{0};
-    // The task's jobs, taken by number: the reading thread waits for them to
-    // be done, not for every worker to wake (a worker that wakes late finds
-    // none left, or the next task's).
-    int job_count = 0;
-    int next_job = 0;                // the first job not yet taken
-    std::atomic<int> jobs_done = 0;  // jobs taken and done; changed under the lock
+    // The task's jobs, claimed by number without the lock: the reading
+    // thread waits for them to be done, not for every worker to wake. The
+    // task's job count (high 32 bits) and its next job (low 32 bits) share
+    // one word, so that a claim reads the count of the task it claims from:
+    // a worker that wakes late claims past the count, or a job of the next
+    // task, never a job already claimed.
+    std::atomic<std::uint64_t> claims{0};
+    std::atomic<int> jobs_done = 0;  // jobs claimed and done
+    int job_count = 0;               // the task's jobs, for the reading thread's wait
     bool stopping = false;
     // The task's work, set before it starts and taken by number: the pieces
     // of text to read first, the pages to fault in, the chunks to copy into
