@@ -104,6 +104,11 @@ BlockRead finish_blocks(Input& input, const char*& why);
 // start (a pipe or a FIFO cannot).
 bool input_is_regular(const Input& input);
 
+// A block of block_size bytes that a plain file's reading does not use, for
+// other text of the same reading (the parallel sections' rounds); none for
+// a compressed file, whose decoder fills both blocks.
+inline char* spare_block(Input& input) { return input.compressed ? nullptr : input.blocks[1]; }
+
 // Stops the decompression, if any (its thread joined), and closes the file.
 void close_blocks(Input& input);
 

@@ -803,29 +803,43 @@ void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round) {
     finish_placing(*r.lp, round);
 }
 
-// The most text a round of a plain file reads: 512 KiB, and 2 MiB in a
-// file of 256 MB or more, where fewer hand-overs between the threads save
-// more than the larger rounds' memory costs (at 600 MB, 2 MiB rounds take a
-// tenth less time than 1 MiB rounds, and no more than 4 MiB ones; below
-// 256 MB, 512 KiB rounds are as fast as 1 MiB ones, and two rounds' text
-// and records stay within a tenth of the store's memory from about 60 MB
-// of file on; 256 KiB rounds take a tenth more time). The first round reads
-// the rest of the current block, where it lies.
-constexpr std::size_t small_round = std::size_t{512} << 10;
-constexpr std::size_t large_round = std::size_t{2} << 20;
-constexpr off_t large_rounds_file_bytes = off_t{256} << 20;
+// The most text a round of a plain file reads. Two rounds' text and records
+// are what the threads add to the serial reading's memory, so rounds grow
+// with the file: 256 KiB below 32 MB, 512 KiB below 256 MB, and 2 MiB from
+// there on, where fewer hand-overs between the threads save more than the
+// memory costs (at 600 MB, 2 MiB rounds take a tenth less time than 1 MiB
+// rounds, and no more than 4 MiB ones; from 32 to 256 MB, 512 KiB rounds
+// are as fast as 1 MiB ones, and 256 KiB rounds a few hundredths slower).
+// Two rounds then add about a tenth of the store's memory or less. The
+// first round reads the rest of the current block where it lies, up to a
+// round.
+std::size_t round_bytes_for(off_t file_bytes) {
+    if (file_bytes >= off_t{256} << 20) return std::size_t{2} << 20;
+    if (file_bytes >= off_t{32} << 20) return std::size_t{512} << 10;
+    return std::size_t{256} << 10;
+}
 // The read after the first round's: a round that ends at a line left to
 // the serial reading wastes little of what the next one read. Each read
 // after it is twice as long, up to a round.
-constexpr std::size_t first_read = small_round;
+constexpr std::size_t first_read = std::size_t{256} << 10;
 constexpr std::size_t piece_size = std::size_t{1} << 20;
 
+// Whether a plain file's sections can be read in rounds: a regular file,
+// and room for the two rounds' text. That room is the input's spare block
+// where the rounds fit in it, since a plain file's reading never uses it.
 bool plain_pipeline_fits(const Reading& r, SectionThreads& t) {
-    const Input& input = *r.lines.input;
+    Input& input = *r.lines.input;
     if (input.compressed || !input_is_regular(input) || input.plain_end || input.first_pending) return false;
-    for (SectionText& text : t.texts) {
-        if (!text.bytes) text.bytes.reset(new (std::nothrow) char[t.round_bytes]);
-        if (!text.bytes) return false;
+    char* const spare = 2 * t.round_bytes <= block_size ? spare_block(input) : nullptr;
+    for (std::size_t k = 0; k < 2; ++k) {
+        SectionText& text = t.texts[k];
+        if (spare) {
+            text.room = spare + k * t.round_bytes;
+            continue;
+        }
+        if (!text.own) text.own.reset(new (std::nothrow) char[t.round_bytes]);
+        if (!text.own) return false;
+        text.room = text.own.get();
     }
     return true;
 }
@@ -852,8 +866,8 @@ int plan_pieces(SectionThreads& t, const SectionText& now, std::size_t lines_end
                 std::size_t reading) {
     const std::size_t carry = now.size - lines_end;
     if (now.end || carry > t.round_bytes / 2) return 0;
-    std::memcpy(next.bytes.get(), now.data + lines_end, carry);
-    next.data = next.bytes.get();
+    std::memcpy(next.room, now.data + lines_end, carry);
+    next.data = next.room;
     next.offset = now.offset + static_cast<std::int64_t>(lines_end);
     next.size = carry;
     next.end = false;
@@ -861,7 +875,7 @@ int plan_pieces(SectionThreads& t, const SectionText& now, std::size_t lines_end
     int count = 0;
     for (std::size_t done = 0; done < wanted && count < 8; ++count) {
         SectionPiece& piece = t.pieces[count];
-        piece.to = next.bytes.get() + carry + done;
+        piece.to = next.room + carry + done;
         piece.wanted = std::min(piece_size, wanted - done);
         piece.at = now.offset + static_cast<std::int64_t>(now.size + done);
         done += piece.wanted;
@@ -894,7 +908,7 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
     SectionText* now = &t.texts[0];
     const std::size_t rest = in.block_end - in.block_pos;
     now->data = in.block + in.block_pos;
-    now->size = rest;
+    now->size = std::min(rest, t.round_bytes);
     now->offset = position - static_cast<off_t>(rest);
     now->end = false;
     in.block_pos = in.block_end;
@@ -1006,7 +1020,7 @@ void choose_section_threads(const Reading& r, Section section, SectionThreads& t
     const Input& input = *r.lines.input;
     const off_t large = t.wanted < 4 ? large_file_bytes_few_threads : large_file_bytes;
     t.large_file = !input_is_regular(input) || input.opened.st_size >= large;
-    t.round_bytes = input.opened.st_size >= large_rounds_file_bytes ? large_round : small_round;
+    t.round_bytes = round_bytes_for(input.opened.st_size);
 }
 
 bool read_section_span(Reading& r, SectionThreads& t, Outcome& outcome) {

@@ -151,8 +151,9 @@ struct SectionRound {
 // gives next and, after them, the start of a line the next round carries
 // over. Two take turns: workers read one while the other is filled.
 struct SectionText {
-    std::unique_ptr<char[]> bytes;
-    const char* data = nullptr;  // the text: in `bytes`, or in the file's current block
+    char* room = nullptr;          // round_bytes to read the text into: in the input's
+    std::unique_ptr<char[]> own;   // spare block, or in a buffer of its own
+    const char* data = nullptr;  // the text: in `room`, or in the file's current block
     std::size_t size = 0;        // bytes held
     std::int64_t offset = 0;     // the file offset of data[0]
     bool end = false;            // the file gave no more (its end, or a read error)
