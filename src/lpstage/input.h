@@ -27,9 +27,10 @@ enum class BlockRead { ok, end, failed, interrupted };
 constexpr std::size_t block_size = 1 << 20;
 
 // One open input, owned by its reading (and handed on to a reading that
-// starts the file over); closed when it goes. Two blocks: a plain file uses
-// the first only; a compressed one both, the reader reading one while the
-// decoder fills the other.
+// starts the file over); closed when it goes. Two blocks: a plain file reads
+// into the first only, and lends the second to its reading (spare_block); a
+// compressed one uses both, the reader reading one while the decoder fills
+// the other.
 struct Input {
     Input() = default;
     Input(const Input&) = delete;
