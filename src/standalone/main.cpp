@@ -205,10 +205,11 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     // A result that could not be put anywhere is known before a long reading.
     if (std::string why; !host::atomic_target_ok(call.mat, why)) return complain(why, not_written);
     lpstage::Sink sink = lpstage::host_sink();
-    standalone::start_progress(sink);
+    standalone::ProgressLine progress;
+    standalone::start_progress(sink, progress, ::isatty(STDERR_FILENO) ? stderr : nullptr);
     lpstage::LpModel lp;
     const bool read = lpstage::read_file(call.mps, options, lp, sink);
-    standalone::end_progress();
+    standalone::end_progress(progress);
     const bool ok = read && lpstage::write_mat(lp, call.mat, call.names, sink);
     lpstage::release_tables(lp);
     lpstage::print(sink, ok ? "STATUS = 0" : "STATUS NONZERO");

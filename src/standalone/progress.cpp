@@ -1,52 +1,45 @@
 #include "standalone/progress.h"
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-
-#include "lpstage/console.h"
+#include <algorithm>
 
 namespace standalone {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-Clock::time_point started, last_shown;
-bool shown = false;
-
-void show(void*, std::uint64_t done, std::uint64_t total) {
-    const Clock::time_point now = Clock::now();
-    if (now - started < std::chrono::seconds(1) ||
-        (shown && now - last_shown < std::chrono::milliseconds(200)))
+void show(void* context, std::uint64_t done, std::uint64_t total) {
+    ProgressLine& line = *static_cast<ProgressLine*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    line.done = std::max(line.done, done);
+    if (now - line.started < std::chrono::seconds(1) ||
+        (line.shown && now - line.last_shown < std::chrono::milliseconds(200)))
         return;
-    last_shown = now;
-    shown = true;
+    line.last_shown = now;
+    line.shown = true;
     const double mb = 1e6;
+    const auto shown = static_cast<double>(line.done);
     if (total > 0)
-        std::fprintf(stderr, "\rlpstage: read %.0f of %.0f MB (%.0f%%) ", static_cast<double>(done) / mb,
-                     static_cast<double>(total) / mb,
-                     100.0 * static_cast<double>(done) / static_cast<double>(total));
-    else std::fprintf(stderr, "\rlpstage: read %.0f MB ", static_cast<double>(done) / mb);
-    std::fflush(stderr);
+        std::fprintf(line.terminal, "\rlpstage: read %.0f of %.0f MB (%.0f%%) ", shown / mb,
+                     static_cast<double>(total) / mb, 100.0 * shown / static_cast<double>(total));
+    else std::fprintf(line.terminal, "\rlpstage: read %.0f MB ", shown / mb);
+    std::fflush(line.terminal);
 }
 
 }  // namespace
 
-void start_progress(lpstage::Sink& sink) {
-    if (!::isatty(STDERR_FILENO)) return;
-    started = Clock::now();
-    shown = false;
+void start_progress(lpstage::Sink& sink, ProgressLine& line, std::FILE* terminal) {
+    if (!terminal) return;
+    line = ProgressLine{};
+    line.terminal = terminal;
+    line.started = std::chrono::steady_clock::now();
     sink.progress = show;
+    sink.context = &line;
 }
 
-void end_progress() {
-    if (!shown) return;
-    std::fprintf(stderr, "\r%50s\r", "");
-    std::fflush(stderr);
-    shown = false;
+void end_progress(ProgressLine& line) {
+    if (!line.shown) return;
+    std::fprintf(line.terminal, "\r%50s\r", "");
+    std::fflush(line.terminal);
+    line.shown = false;
 }
 
 }  // namespace standalone
