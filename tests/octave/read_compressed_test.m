@@ -8,8 +8,9 @@ setenv('TMPDIR', scratch);
 
 gz = [fixtures '/netlib/sc50b.mps.gz'];
 root = [work '/root']; mkdir(root); mkdir([root '/tmp']);
-gunzip(gz, root);
-movefile([root '/sc50b.mps'], [root '/tmp/in.mps']);
+% Not gunzip: it decompresses beside the fixture, in the source tree, where
+% tests running at the same time find a file that is gone a moment later.
+system(sprintf('gzip -dc %s > %s/tmp/in.mps', gz, root));
 evalc('s = lpstage(root);');
 expected = load([root '/tmp/default.mat']);
 bz2 = [work '/sc50b.mps.bz2'];
