@@ -83,7 +83,7 @@ BlockRead next_plain(Input& in, const char*& data, std::size_t& size, const char
 constexpr std::chrono::milliseconds interrupt_poll{50};
 
 bool host_interrupted(const Input& in) {
-    return in.progress && in.progress->interrupted && in.progress->interrupted(in.progress->context);
+    return in.host && in.host->interrupted && in.host->interrupted(in.host->context);
 }
 
 BlockRead next_compressed(Input& in, const char*& data, std::size_t& size, const char*& why) {
@@ -142,10 +142,10 @@ void read_head(Input& in) {
 }
 
 void tell_progress(Input& in) {
-    if (!in.progress || !in.progress->progress || in.fd < 0) return;
+    if (!in.host || !in.host->progress || in.fd < 0) return;
     const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
-    in.progress->progress(in.progress->context, at < 0 ? 0 : static_cast<std::uint64_t>(at),
-                          input_is_regular(in) ? static_cast<std::uint64_t>(in.opened.st_size) : 0);
+    in.host->progress(in.host->context, at < 0 ? 0 : static_cast<std::uint64_t>(at),
+                      input_is_regular(in) ? static_cast<std::uint64_t>(in.opened.st_size) : 0);
 }
 
 // Stops the decoding thread and frees the decoder; the file stays open.

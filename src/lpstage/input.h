@@ -42,7 +42,8 @@ struct Input {
     struct stat opened {};      // what the open opened: identity, kind, size
     bool opened_known = false;  // fstat answered
     bool compressed = false;
-    const Sink* progress = nullptr;  // told before each block, where it has a progress report
+    const Sink* host = nullptr;      // the reading's: told the progress before each block, and
+                                     // asked for an interrupt while a block is awaited
     unsigned threads = 1;            // the reading's threads, for the blocks of a bzip2 file
     bool threads_explicit = false;   // the count was asked for: a file of any size uses it
 

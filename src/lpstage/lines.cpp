@@ -129,6 +129,14 @@ bool fetch_cut_line(Reading& r) {
     return true;
 }
 
+// Gives the input to reading r: its host, told the progress and asked for
+// an interrupt, and its threads, for a bzip2 file's blocks.
+void lend_input(Reading& r, Input& input) {
+    input.host = &r.console.sink;
+    input.threads = static_cast<unsigned>(r.threads);
+    input.threads_explicit = r.threads_explicit;
+}
+
 }  // namespace
 
 bool open_lines(Reading& r, const char* name) {
@@ -139,9 +147,7 @@ bool open_lines(Reading& r, const char* name) {
         sayf_path(r.console, in.name, " rdmps : out of memory for reading input file %s ", in.name.c_str());
         return false;
     }
-    in.input->progress = &r.console.sink;
-    in.input->threads = static_cast<unsigned>(r.threads);
-    in.input->threads_explicit = r.threads_explicit;
+    lend_input(r, *in.input);
     const char* why = "";
     if (!open_blocks(*in.input, name, why)) {
         sayf_path(r.console, in.name, " rdmps : cannot open input file %s : %s ", in.name.c_str(), why);
@@ -154,9 +160,7 @@ bool reopen_lines(Reading& r, Lines& from) {
     Lines& in = r.lines;
     in.name = from.name;
     in.input = std::move(from.input);
-    in.input->progress = &r.console.sink;
-    in.input->threads = static_cast<unsigned>(r.threads);
-    in.input->threads_explicit = r.threads_explicit;
+    lend_input(r, *in.input);
     const char* why = "";
     if (rewind_blocks(*in.input, why)) return true;
     sayf_path(r.console, in.name, " rdmps : cannot read input file %s again : %s ", in.name.c_str(), why);

@@ -855,9 +855,9 @@ void leave_at(Reading& r, std::int64_t offset) {
 
 void tell_progress(const Reading& r, std::int64_t at) {
     const Input& input = *r.lines.input;
-    if (input.progress && input.progress->progress)
-        input.progress->progress(input.progress->context, static_cast<std::uint64_t>(at),
-                                 static_cast<std::uint64_t>(input.opened.st_size));
+    if (input.host && input.host->progress)
+        input.host->progress(input.host->context, static_cast<std::uint64_t>(at),
+                             static_cast<std::uint64_t>(input.opened.st_size));
 }
 
 // Plans the reading of the text after `now`, with the line it carries over,
