@@ -153,7 +153,7 @@ struct Fill {
 
 void fill_part(void* context, unsigned part) {
     const Fill& fill = *static_cast<const Fill*>(context);
-    const PartRange range = part_range(fill.size, fill.parts, part);
+    const PartRange range = page_part_range(fill.slots, fill.size, sizeof(NameSlot), fill.parts, part);
     std::fill(fill.slots + range.first, fill.slots + range.last, empty_slot);
 }
 
@@ -266,8 +266,15 @@ void sort_by_region(const SharedBuild& build, unsigned p, bool place) {
     }
 }
 
+// Empties part p's pages of the slots, for the insert pass, then counts
+// its names by region.
 void count_part(void* context, unsigned p) {
-    sort_by_region(*static_cast<const SharedBuild*>(context), p, false);
+    const SharedBuild& build = *static_cast<const SharedBuild*>(context);
+    NameSlot* slots = build.hash->slots.data();
+    const std::size_t size = build.hash->slots.size();
+    const PartRange pages = page_part_range(slots, size, sizeof(NameSlot), build.parts, p);
+    std::fill(slots + pages.first, slots + pages.last, empty_slot);
+    sort_by_region(build, p, false);
 }
 void place_part(void* context, unsigned p) {
     sort_by_region(*static_cast<const SharedBuild*>(context), p, true);
@@ -279,7 +286,6 @@ void insert_part(void* context, unsigned p) {
     BuildPart& part = build.part[p];
     NameSlot* slots = hash.slots.data();
     const PartRange region = part_range(hash.slots.size(), build.parts, p);
-    std::fill(slots + region.first, slots + region.last, empty_slot);
     // The names are taken in blocks: the buckets of a block's names are
     // asked for before the first of them is inserted.
     constexpr std::int64_t block = 32;

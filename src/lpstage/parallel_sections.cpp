@@ -32,6 +32,7 @@
 #include <new>
 #include <span>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "lpstage/number.h"
@@ -265,21 +266,6 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
     if (section == Section::columns) shape_chunk(chunk);
 }
 
-// Faults in, writable, the pages that lie wholly in [begin, begin+bytes),
-// which the reading thread will fill next: the kernel zeroes them on a
-// worker while the reading thread reads, not later on the reading thread.
-// The pages' contents do not change; where the kernel cannot, nothing happens.
-void populate(char* begin, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#else
-    (void)begin, (void)bytes;
-#endif
-}
-
 // At most this many records in a span of this many bytes, and so entries
 // and columns in most files: a record line has at least 25 bytes (two
 // entries at least 50).
@@ -332,13 +318,21 @@ void add_region(SectionThreads& t, T* table, std::int64_t first, std::int64_t kn
     if (end > begin) t.regions[t.region_count++] = {reinterpret_cast<char*>(begin), end - begin};
 }
 
-// Adds the `entries` entries and `columns` columns after the store's last
+// The store's rows, columns and entries at a moment: where the pages a task
+// faults in start.
+struct StoreEnd {
+    std::int64_t m, n, nz;
+};
+
+StoreEnd store_end(const LpModel& lp) { return {lp.m, lp.n, lp.nz}; }
+
+// Adds the `entries` entries and `columns` columns after those `from` counts
 // to the task's pages: every table a column and its entries fill (the
 // integer marks apart); of them, the task surely fills `known_entries` and
 // `known_columns`.
-void add_column_regions(SectionThreads& t, const LpModel& lp, std::int64_t entries, std::int64_t columns,
-                        std::int64_t known_entries, std::int64_t known_columns) {
-    const std::int64_t nz = std::int64_t{lp.nz} + 1, n = std::int64_t{lp.n} + 1;
+void add_column_regions(SectionThreads& t, const LpModel& lp, const StoreEnd& from, std::int64_t entries,
+                        std::int64_t columns, std::int64_t known_entries, std::int64_t known_columns) {
+    const std::int64_t nz = from.nz + 1, n = from.n + 1;
     const std::int64_t last_entry = nz + known_entries - 1, last_column = n + known_columns - 1;
     add_region(t, lp.rowind, nz, last_entry, nz + entries, lp.nz_room);
     add_region(t, lp.aval, nz, last_entry, nz + entries, lp.nz_room);
@@ -361,13 +355,14 @@ std::int64_t columns_ahead(const SectionThreads& t, const LpModel& lp, std::int6
 
 // Sets the task's pages to fault in, for the round `before` the reading
 // thread takes or has placed (if any) and the round of `now_bytes` of text
-// the task reads: the rows, columns and entries of `before` unless it is
-// placed (the copies fault in their own pages), and of the round after it
-// only where that one goes on with the section, since a round's text may
-// run far past the section's end. Taken before the task starts, so the
-// workers never read the store while the reading thread fills it.
-void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* before, bool placed,
-                   std::size_t now_bytes) {
+// the task reads: the rows, columns and entries of `before`, from the
+// store's counts `from` before it (where it is placed, its copies wait for
+// these pages), and of the round after it only where that one goes on with
+// the section, since a round's text may run far past the section's end.
+// Taken before the task starts, so the workers never read the store while
+// the reading thread fills it.
+void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* before, const StoreEnd& from,
+                   bool placed, std::size_t now_bytes) {
     t.region_count = 0;
     // RHS stores nothing new, and BOUNDS only the few columns a free one adds.
     if (t.section == Section::rhs || t.section == Section::bounds) return;
@@ -377,18 +372,19 @@ void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* bef
     counts.stops = t.section == Section::rows;
     if (before) counts = count_round(*before);
     if (t.section == Section::rows) {
-        const std::int64_t rows = placed ? 0 : counts.rows, slacks = placed ? 0 : counts.slacks;
-        const std::int64_t guess = counts.stops ? 0 : rows_in(now_bytes);
+        const std::int64_t rows = placed ? lp.m - from.m : counts.rows;
+        const std::int64_t slacks = placed ? lp.n - from.n : counts.slacks;
+        const std::int64_t guess = counts.stops || now_bytes == 0 ? 0 : rows_in(now_bytes);
         if (rows + guess == 0) return;
-        const std::int64_t m = std::int64_t{lp.m} + 1;
+        const std::int64_t m = from.m + 1;
         add_region(t, lp.rowname, m, m + rows - 1, m + rows + guess, lp.row_room);
         add_region(t, lp.rowtype, m, m + rows - 1, m + rows + guess, lp.row_room);
-        add_column_regions(t, lp, slacks + guess, slacks + guess, slacks, slacks);
+        add_column_regions(t, lp, from, slacks + guess, slacks + guess, slacks, slacks);
         return;
     }
     // The round after `before` at before's entries a byte, a quarter to spare.
     std::int64_t next = 0;
-    if (!counts.stops) {
+    if (!counts.stops && now_bytes > 0) {
         next = records_in(now_bytes);
         if (before && before->lines_end > 0) {
             const double rate = static_cast<double>(counts.entries) / static_cast<double>(before->lines_end);
@@ -396,12 +392,13 @@ void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* bef
             next = std::min(next, static_cast<std::int64_t>(guess) + 256);
         }
     }
-    const std::int64_t known = placed ? 0 : counts.entries, known_columns = placed ? 0 : counts.runs;
+    const std::int64_t known = placed ? lp.nz - from.nz : counts.entries;
+    const std::int64_t known_columns = placed ? lp.n - from.n : counts.runs;
     const std::int64_t more = known + next;
     if (more == 0) return;
     const std::int64_t columns = known_columns + columns_ahead(t, lp, next);
-    add_column_regions(t, lp, more, columns, known, known_columns);
-    const std::int64_t n = std::int64_t{lp.n} + 1;
+    add_column_regions(t, lp, from, more, columns, known, known_columns);
+    const std::int64_t n = from.n + 1;
     add_region(t, lp.colmark, n, n + known_columns - 1, n + columns, lp.col_room);
 }
 
@@ -417,48 +414,75 @@ void read_piece(int fd, SectionPiece& piece) {
     }
 }
 
-// The bytes of table one job faults in.
-constexpr std::size_t populate_part = std::size_t{1} << 20;
+// A job faults in a region's part in one huge page: two jobs that brought
+// in one huge page at once would each have the kernel zero one.
+std::uintptr_t huge_page_of(const char* at) { return reinterpret_cast<std::uintptr_t>(at) / huge_page_bytes; }
+
+int region_jobs(const PageRegion& region) {
+    return static_cast<int>(huge_page_of(region.begin + region.bytes - 1) - huge_page_of(region.begin) + 1);
+}
 
 int populate_jobs(const SectionThreads& t) {
-    std::size_t jobs = 0;
-    for (int i = 0; i < t.region_count; ++i) jobs += (t.regions[i].bytes + populate_part - 1) / populate_part;
-    return static_cast<int>(jobs);
+    int jobs = 0;
+    for (int i = 0; i < t.region_count; ++i) jobs += region_jobs(t.regions[i]);
+    return jobs;
 }
 
 // Faults in job k of the task's pages.
-void populate_job(const SectionThreads& t, int k) {
+void populate_job(SectionThreads& t, int k) {
     for (int i = 0; i < t.region_count; ++i) {
         const PageRegion& region = t.regions[i];
-        const auto jobs = static_cast<int>((region.bytes + populate_part - 1) / populate_part);
-        if (k >= jobs) {
-            k -= jobs;
+        if (k >= region_jobs(region)) {
+            k -= region_jobs(region);
             continue;
         }
-        const std::size_t at = static_cast<std::size_t>(k) * populate_part;
-        populate(region.begin + at, std::min(populate_part, region.bytes - at));
+        const auto begin = reinterpret_cast<std::uintptr_t>(region.begin), end = begin + region.bytes;
+        const std::uintptr_t page = (huge_page_of(region.begin) + static_cast<unsigned>(k)) * huge_page_bytes;
+        const std::uintptr_t first = std::max(begin, page), last = std::min(end, page + huge_page_bytes);
+        fault_in(region.begin + (first - begin), last - first);
+        t.pages_done.fetch_add(1, std::memory_order_release);
         return;
+    }
+}
+
+void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Waits until the task's pages are faulted in: a copy that first touched a
+// huge page a page job is bringing in would have the kernel zero one more.
+// Every page job is claimed before any copy, by a thread that is doing it,
+// so the wait is short.
+void wait_for_pages(const SectionThreads& t) {
+    for (unsigned k = 1; t.pages_done.load(std::memory_order_acquire) < t.page_jobs; ++k) {
+        if (t.spin && k < 4096) pause_briefly();
+        else std::this_thread::yield();
     }
 }
 
 // Does job k of the current task: the parts of other work first, the pieces
 // of text to read, then the parts of the pages to fault in, the chunks to
-// copy into the store, and the chunks to read. The jobs and their numbers
-// are set before the task starts and do not change until all are done.
+// read, and the chunks to copy into the store, last, as they wait for the
+// pages. The jobs and their numbers are set before the task starts and do
+// not change until all are done.
 void do_job(SectionThreads& t, int k) {
-    const int copies = t.placing ? t.placing->placed : 0;
     if (k < t.part_count) {
         t.part(t.part_context, static_cast<unsigned>(k));
     } else if ((k -= t.part_count) < t.piece_count) {
         read_piece(t.fd, t.pieces[k]);
     } else if ((k -= t.piece_count) < t.page_jobs) {
         populate_job(t, k);
-    } else if ((k -= t.page_jobs) < copies) {
-        const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k)];
+    } else if ((k -= t.page_jobs) < t.chunk_count) {
+        read_chunk(*t.reading, t.section, t.chunks[k]);
+    } else {
+        wait_for_pages(t);
+        const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k - t.chunk_count)];
         if (t.section == Section::rows) copy_rows_chunk(*t.reading->lp, chunk);
         else copy_chunk(*t.reading->lp, chunk);
-    } else {
-        read_chunk(*t.reading, t.section, t.chunks[k - copies]);
     }
 }
 
@@ -489,11 +513,7 @@ void wait_briefly(const SectionThreads& t, Ready ready) {
     if (!t.spin) return;
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
     for (unsigned k = 1; !ready(); ++k) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        pause_briefly();
         if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
     }
 }
@@ -603,14 +623,16 @@ void cut_chunks(SectionRound& round, Section section, const char* text, std::siz
     give_record_room(round, section);
 }
 
-// Starts a task on the workers: the pieces, the chunks of `placing` to copy
-// into the store (if any), then the chunks of `round` to read (if any).
+// Starts a task on the workers: the pieces, the pages, the chunks of `round`
+// to read (if any), then the chunks of `placing` to copy into the store (if
+// any).
 // Posts the task whose work is set, with t.guard held: its jobs are all of
 // every kind do_jobs takes.
 void post_task(SectionThreads& t) {
     t.job_count =
         t.part_count + t.piece_count + t.page_jobs + (t.placing ? t.placing->placed : 0) + t.chunk_count;
     t.jobs_done.store(0, std::memory_order_relaxed);  // every job of the last task is counted
+    t.pages_done.store(0, std::memory_order_relaxed);
     t.claims.store(std::uint64_t{static_cast<unsigned>(t.job_count)} << 32, std::memory_order_release);
     ++t.task;
     t.posted.store(t.task, std::memory_order_release);
@@ -795,9 +817,10 @@ void finish_placing(LpModel& lp, SectionRound& round) {
     round.placed = 0;
 }
 
-// A task of nothing but the copies of a placed round, then its finish.
-void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round) {
-    t.region_count = 0;
+// A task of nothing but the copies of a round placed after the store's
+// counts `from`, and their pages, then its finish.
+void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round, const StoreEnd& from) {
+    plan_populate(t, *r.lp, &round, from, true, 0);
     start_task(t, r, nullptr, 0, &round);
     finish_task(t);
     finish_placing(*r.lp, round);
@@ -927,8 +950,9 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
         const int pieces = plan_pieces(t, *now, lines_end, next, reading);
         Taken taken = Taken::all;
         const char* stop = nullptr;
+        const StoreEnd from = store_end(*r.lp);
         const bool placed = before && place_round(r, t.section, *before, taken, stop);
-        plan_populate(t, *r.lp, before, placed, lines_end);
+        plan_populate(t, *r.lp, before, from, placed, lines_end);
         start_task(t, r, &round, pieces, placed ? before : nullptr);
         if (before && !placed) taken = take_round(r, t.section, *before, outcome, stop);
         finish_task(t);
@@ -952,7 +976,8 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
     }
     const char* stop = nullptr;
     Taken taken = Taken::all;
-    if (place_round(r, t.section, *before, taken, stop)) copy_placed(t, r, *before);
+    const StoreEnd from = store_end(*r.lp);
+    if (place_round(r, t.section, *before, taken, stop)) copy_placed(t, r, *before, from);
     else taken = take_round(r, t.section, *before, outcome, stop);
     leave_at(r,
              before->offset + (stop ? stop - before->text : static_cast<std::ptrdiff_t>(before->lines_end)));
@@ -1048,13 +1073,14 @@ bool read_section_span(Reading& r, SectionThreads& t, Outcome& outcome) {
     // A compressed file or a pipe: the current block's whole lines, one round.
     SectionRound& round = t.rounds[0];
     cut_chunks(round, t.section, begin, static_cast<std::size_t>(last_lf + 1 - begin));
-    plan_populate(t, *r.lp, nullptr, false, round.lines_end);
+    plan_populate(t, *r.lp, nullptr, store_end(*r.lp), false, round.lines_end);
     start_task(t, r, &round, 0, nullptr);
     finish_task(t);
     const char* stop = nullptr;
     Taken taken = Taken::all;
+    const StoreEnd from = store_end(*r.lp);
     if (place_round(r, t.section, round, taken, stop)) {
-        copy_placed(t, r, round);
+        copy_placed(t, r, round, from);
         outcome = Outcome::finished;
     } else {
         taken = take_round(r, t.section, round, outcome, stop);

@@ -2,11 +2,16 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <thread>
+
+#include "lpstage/model.h"
 
 namespace lpstage {
 
@@ -32,6 +37,32 @@ void* run_part(void* job) {
 }
 
 }  // namespace
+
+PartRange page_part_range(const void* table, std::size_t size, std::size_t item_bytes, unsigned parts,
+                          unsigned k) {
+    const auto base = reinterpret_cast<std::uintptr_t>(table);
+    // Cut j: the first item that starts at or after the first huge page
+    // start from part_range's cut on.
+    const auto cut = [&](unsigned j) {
+        if (j == 0) return std::size_t{0};
+        if (j == parts) return size;
+        const std::uintptr_t at = base + part_range(size, parts, j).first * item_bytes;
+        const std::uintptr_t page = (at + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+        return std::min(size, (page - base + item_bytes - 1) / item_bytes);
+    };
+    return {cut(k), cut(k + 1)};
+}
+
+void fault_in(char* begin, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(begin) + bytes) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)begin, (void)bytes;
+#endif
+}
 
 int reading_threads(int asked, bool& explicit_count) {
     explicit_count = true;

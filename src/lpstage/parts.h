@@ -18,6 +18,20 @@ inline PartRange part_range(std::size_t size, unsigned parts, unsigned k) {
     return {size / parts * k, k + 1 == parts ? size : size / parts * (k + 1)};
 }
 
+// Part k of the `size` items of `item_bytes` each from `table` on, cut as
+// part_range cuts them but each inner cut moved up to where a huge page of
+// the table's memory starts: no two parts write into one huge page. Where
+// threads first touch one huge page at once, the kernel allocates and zeroes
+// a huge page for each of them and keeps only one.
+PartRange page_part_range(const void* table, std::size_t size, std::size_t item_bytes, unsigned parts,
+                          unsigned k);
+
+// Faults in, writable, the pages that lie wholly in [begin, begin+bytes),
+// so that the kernel zeroes them on this thread now rather than on the one
+// that writes them later. Their contents do not change; where the kernel
+// cannot, nothing happens.
+void fault_in(char* begin, std::size_t bytes);
+
 // The threads a reading may use, its own included: `asked` where above 0
 // (ReadOptions::threads), else LPSTAGE_THREADS where set (1 is the serial
 // reading), else the cores this process may run on, at most 16; at most

@@ -209,11 +209,12 @@ struct SectionThreads {
     // task, never a job already claimed.
     std::atomic<std::uint64_t> claims{0};
     std::atomic<int> jobs_done = 0;  // jobs claimed and done
+    std::atomic<int> pages_done = 0;  // of them, the jobs that fault in pages
     int job_count = 0;               // the task's jobs, for the reading thread's wait
     bool stopping = false;
     // The task's work, set before it starts and taken by number: the pieces
-    // of text to read first, the pages to fault in, the chunks to copy into
-    // the store, then the chunks to read.
+    // of text to read first, the pages to fault in, the chunks to read, then
+    // the chunks to copy into the store.
     const Reading* reading = nullptr;
     int fd = -1;
     SectionPiece pieces[8];
