@@ -4,26 +4,35 @@
 #include "standalone/host.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "result/matfile.h"
 
 namespace host {
 
-// A sparse array here owns no entries: the copy operations into it lend it
-// the module's own tables, which outlive the array (it is written and freed
-// before the writer returns), so the largest variable is never copied. Its
-// data addresses are therefore only targets for those copies.
+// The copy operations into the array last made lend it the module's own
+// tables, which outlive the array (it is written and freed before the
+// writer returns), so that no variable is copied on its way to the file:
+// a sparse array owns no entries, and its data addresses are only targets
+// for those copies; a full array whose values are copied whole in one copy
+// is written from the lent values.
+struct FreeValues {
+    void operator()(double* values) const { std::free(values); }
+};
+
 struct mxArray {
     bool sparse = false;
     bool text = false;
     std::int32_t rows = 0, cols = 0;
-    std::vector<double> pr;  // full arrays
-    std::string chars;       // text, column by column
+    // A full array's values, zero until written: the pages of a large one
+    // are the kernel's zero pages until then, and cost nothing when lent.
+    std::unique_ptr<double[], FreeValues> pr;
+    std::string chars;  // text, column by column
     std::string name;
-    // Sparse: what the copies lent, and the addresses that stand for its parts.
+    // What the copies lent, and the addresses that stand for a sparse array's parts.
     const double* lent_pr = nullptr;
     const std::int32_t* lent_ir = nullptr;
     const std::int32_t* lent_jc = nullptr;
@@ -35,7 +44,7 @@ std::string* console_capture = nullptr;
 bool (*interrupt_check)() = nullptr;
 
 namespace {
-mxArray* lending = nullptr;  // the sparse array being filled
+mxArray* lending = nullptr;  // the array being filled: the last one made
 }  // namespace
 
 void mexPrintf(const char* text, std::size_t length) {
@@ -61,12 +70,13 @@ mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t) {
     if (!array) return nullptr;
     array->rows = rows;
     array->cols = cols;
-    try {
-        array->pr.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
-    } catch (const std::bad_alloc&) {
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    array->pr.reset(static_cast<double*>(std::calloc(count > 0 ? count : 1, sizeof(double))));
+    if (!array->pr) {
         delete array;  // no room for its values: no array, as for no room for it
         return nullptr;
     }
+    lending = array;
     return array;
 }
 
@@ -81,12 +91,14 @@ mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax
     return array;
 }
 
-double* mxGetPr(mxArray* array) { return array->sparse ? &array->pr_target : array->pr.data(); }
+double* mxGetPr(mxArray* array) { return array->sparse ? &array->pr_target : array->pr.get(); }
 mwIndex* mxGetIr(mxArray* array) { return reinterpret_cast<mwIndex*>(&array->ir_target); }
 mwIndex* mxGetJc(mxArray* array) { return reinterpret_cast<mwIndex*>(&array->jc_target); }
 
 void mxCopyReal8ToPtr(const double* from, double* to, std::int32_t count) {
-    if (lending && to == &lending->pr_target) lending->lent_pr = from;
+    const bool whole =
+        lending && (lending->sparse || std::int64_t{count} == std::int64_t{lending->rows} * lending->cols);
+    if (whole && to == mxGetPr(lending)) lending->lent_pr = from;
     else if (count > 0) std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(count));
 }
 
@@ -104,7 +116,8 @@ void mxFreeMatrix(mxArray* array) {
 int matPutMatrix(MATFile* file, const mxArray* array) {
     if (!array->sparse)
         return mat_put_full(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
-                            static_cast<std::size_t>(array->cols), array->pr.data());
+                            static_cast<std::size_t>(array->cols),
+                            array->lent_pr ? array->lent_pr : array->pr.get());
     if (!array->lent_jc) return 1;  // never filled
     // Indices are never negative: the 32-bit values are the unsigned ones.
     return mat_put_sparse(file, array->name.c_str(), static_cast<std::size_t>(array->rows),
@@ -122,6 +135,6 @@ mxArray* make_text(const std::string& text) {
     return array;
 }
 
-double scalar_value(const mxArray* array) { return array->pr.at(0); }
+double scalar_value(const mxArray* array) { return array->lent_pr ? array->lent_pr[0] : array->pr[0]; }
 
 }  // namespace host
