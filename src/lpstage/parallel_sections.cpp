@@ -440,7 +440,8 @@ void populate_job(SectionThreads& t, int k) {
         const std::uintptr_t page = (huge_page_of(region.begin) + static_cast<unsigned>(k)) * huge_page_bytes;
         const std::uintptr_t first = std::max(begin, page), last = std::min(end, page + huge_page_bytes);
         fault_in(region.begin + (first - begin), last - first);
-        t.pages_done.fetch_add(1, std::memory_order_release);
+        if (t.pages_done.fetch_add(1, std::memory_order_release) + 1 == t.page_jobs)
+            t.pages_done.notify_all();
         return;
     }
 }
@@ -456,12 +457,12 @@ void pause_briefly() {
 // Waits until the task's pages are faulted in: a copy that first touched a
 // huge page a page job is bringing in would have the kernel zero one more.
 // Every page job is claimed before any copy, by a thread that is doing it,
-// so the wait is short.
+// so the wait ends; it sleeps, since fresh pages can come slowly (a
+// virtual machine's host may have to find them first), and the waiting
+// copies then would spin on every core.
 void wait_for_pages(const SectionThreads& t) {
-    for (unsigned k = 1; t.pages_done.load(std::memory_order_acquire) < t.page_jobs; ++k) {
-        if (t.spin && k < 4096) pause_briefly();
-        else std::this_thread::yield();
-    }
+    for (int done; (done = t.pages_done.load(std::memory_order_acquire)) < t.page_jobs;)
+        t.pages_done.wait(done, std::memory_order_acquire);
 }
 
 // Does job k of the current task: the parts of other work first, the pieces
