@@ -446,6 +446,8 @@ void populate_job(SectionThreads& t, int k) {
     }
 }
 
+// One step of a spinning wait: the core's pause, which spares the memory
+// and a sibling thread the spinning's load.
 void pause_briefly() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
