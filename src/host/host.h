@@ -33,7 +33,9 @@ std::int32_t mxGetString(const mxArray* array, char* field, std::int32_t length)
 mxArray* mxCreateFull(std::int32_t rows, std::int32_t cols, std::int32_t complex_flag);
 mxArray* mxCreateSparse(std::int32_t rows, std::int32_t cols, std::int32_t nzmax, std::int32_t complex_flag);
 // The data addresses of a sparse array are targets for the copy operations
-// only: a host may lend the array the copied tables instead of copying them.
+// only. A host may lend an array the copied tables instead of copying them
+// (a sparse array's, or a full array's values copied whole in one copy):
+// they must outlive the array's writing.
 double* mxGetPr(mxArray* array);
 mwIndex* mxGetIr(mxArray* array);
 mwIndex* mxGetJc(mxArray* array);

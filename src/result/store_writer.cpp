@@ -21,6 +21,8 @@ struct ArrayOwner {
     ~ArrayOwner() { host::mxFreeMatrix(array); }
 };
 
+// The copy of the whole column precedes the put: a host may lend the array
+// the values instead of copying them (the standalone command does).
 bool put_column(host::MATFile* file, const char* name, const double* values, std::size_t rows) {
     host::mxArray* array = host::mxCreateFull(static_cast<std::int32_t>(rows), 1, 0);
     if (!array) throw std::bad_alloc();  // a host's array it could not make
