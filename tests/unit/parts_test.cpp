@@ -23,7 +23,7 @@ TEST(PageParts, CoverEveryItemOnceAndShareNoHugePage) {
         {64 * huge + 4096, 1 << 21, 16, 15},  // starts inside a huge page
         {64 * huge + 4096, 3'000'001, 8, 7},  // an odd count
         {64 * huge + 16, 1000, 16, 8},        // smaller than one huge page: one part takes all
-        {64 * huge - 4096, 300'000, 16, 16},  // across one boundary only
+        {64 * huge - 4096, 300'000, 16, 16},  // starts just before a huge page
         {64 * huge + 4096, 5, 16, 8},         // fewer items than parts
         {64 * huge + 4096, 0, 16, 4},         // none
     };
