@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "host/host.h"
@@ -79,9 +81,28 @@ bool put_all(host::MATFile* file, const LpModel& lp, bool names) {
     return true;
 }
 
-}  // namespace
+// Releases the tables of a store (if any) on a thread of its own, joined
+// when this ends; on the caller's thread where none can be started.
+struct Release {
+    std::thread thread;
+    explicit Release(LpModel* lp) {
+        if (!lp) return;
+        try {
+            thread = std::thread([lp] { release_tables(*lp); });
+        } catch (const std::system_error&) {
+            release_tables(*lp);
+        }
+    }
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+    ~Release() {
+        if (thread.joinable()) thread.join();
+    }
+};
 
-bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink) {
+// write_mat, and with `release` the store's release once its variables are
+// written, while the file is put in place.
+bool write_store(const LpModel& lp, const char* path, bool names, const Sink& sink, LpModel* release) {
     bool written = false;
     try {
         // Made before the file, so that memory running out later cannot
@@ -95,8 +116,14 @@ bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink
             } catch (const std::bad_alloc&) {
                 out_of_memory = true;  // the way back's names, a variable's buffer
             }
-            if (written) written = host::matClose(file) == 0;
-            else host::matAbandon(file, out_of_memory ? no_memory.c_str() : nullptr);
+            if (written) {
+                // The variables are in the file, or in its buffer: the store
+                // is no longer read.
+                const Release releasing(release);
+                written = host::matClose(file) == 0;
+            } else {
+                host::matAbandon(file, out_of_memory ? no_memory.c_str() : nullptr);
+            }
         }
     } catch (const std::bad_alloc&) {
         written = false;  // before the file was made, or in its reason
@@ -111,6 +138,16 @@ bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink
     }
     print(sink, " lpstage done ");
     return true;
+}
+
+}  // namespace
+
+bool write_mat(const LpModel& lp, const char* path, bool names, const Sink& sink) {
+    return write_store(lp, path, names, sink, nullptr);
+}
+
+bool write_mat_releasing(LpModel& lp, const char* path, bool names, const Sink& sink) {
+    return write_store(lp, path, names, sink, &lp);
 }
 
 }  // namespace lpstage
