@@ -142,10 +142,9 @@ void read_head(Input& in) {
 }
 
 void tell_progress(Input& in) {
-    if (!in.host || !in.host->progress || in.fd < 0) return;
+    if (in.fd < 0) return;
     const off_t at = ::lseek(in.fd, 0, SEEK_CUR);
-    in.host->progress(in.host->context, at < 0 ? 0 : static_cast<std::uint64_t>(at),
-                      input_is_regular(in) ? static_cast<std::uint64_t>(in.opened.st_size) : 0);
+    report_progress(in, at < 0 ? 0 : static_cast<std::uint64_t>(at));
 }
 
 // Stops the decoding thread and frees the decoder; the file stays open.
@@ -224,6 +223,12 @@ void start_text(Input& in) {
 }  // namespace
 
 bool input_is_regular(const Input& in) { return in.opened_known && S_ISREG(in.opened.st_mode); }
+
+void report_progress(const Input& in, std::uint64_t at) {
+    if (in.host && in.host->progress)
+        in.host->progress(in.host->context, at,
+                          input_is_regular(in) ? static_cast<std::uint64_t>(in.opened.st_size) : 0);
+}
 
 FileIdentity input_identity(const Input& in) {
     if (!in.opened_known) return {};

@@ -106,6 +106,10 @@ BlockRead finish_blocks(Input& input, const char*& why);
 // start (a pipe or a FIFO cannot).
 bool input_is_regular(const Input& input);
 
+// Tells the reading's host that the file was read up to byte `at` (of its
+// size, where it is a regular file).
+void report_progress(const Input& input, std::uint64_t at);
+
 // A block of block_size bytes that a plain file's reading does not use, for
 // other text of the same reading (the parallel sections' rounds); none for
 // a compressed file, whose decoder fills both blocks.

@@ -879,13 +879,6 @@ void leave_at(Reading& r, std::int64_t offset) {
         in.failed = true;
 }
 
-void tell_progress(const Reading& r, std::int64_t at) {
-    const Input& input = *r.lines.input;
-    if (input.host && input.host->progress)
-        input.host->progress(input.host->context, static_cast<std::uint64_t>(at),
-                             static_cast<std::uint64_t>(input.opened.st_size));
-}
-
 // Plans the reading of the text after `now`, with the line it carries over,
 // into `next`; answers the pieces, 0 when there is no next round.
 int plan_pieces(SectionThreads& t, const SectionText& now, std::size_t lines_end, SectionText& next,
@@ -966,7 +959,7 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
             t.serial_next = taken == Taken::stop_line;
             return true;
         }
-        tell_progress(r, now->offset + static_cast<std::int64_t>(now->size));
+        report_progress(*r.lines.input, static_cast<std::uint64_t>(now->offset) + now->size);
         if (reading_interrupted(r.console)) {
             leave_at(r, now->offset);
             in.failed = true;  // as the serial reading's next block would

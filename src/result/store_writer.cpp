@@ -93,8 +93,6 @@ struct Release {
             release_tables(*lp);
         }
     }
-    Release(const Release&) = delete;
-    Release& operator=(const Release&) = delete;
     ~Release() {
         if (thread.joinable()) thread.join();
     }

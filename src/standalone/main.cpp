@@ -211,7 +211,7 @@ Exit stage_file(const FileCall& call, const lpstage::ReadOptions& options) {
     const bool read = lpstage::read_file(call.mps, options, lp, sink);
     standalone::end_progress(progress);
     const bool ok = read && lpstage::write_mat_releasing(lp, call.mat, call.names, sink);
-    lpstage::release_tables(lp);  // after a stopped reading
+    lpstage::release_tables(lp);  // where the writing did not release them
     lpstage::print(sink, ok ? "STATUS = 0" : "STATUS NONZERO");
     std::fputc('\n', stdout);
     std::fflush(stdout);
