@@ -47,17 +47,40 @@ std::size_t mapped_bytes(std::size_t bytes) {
 // misses for a large file, while a small one keeps a small footprint.
 constexpr std::size_t huge_table_bytes = huge_page_bytes;
 
-// Gives table room for `slots` slots; it held `old_slots` (0: none yet).
+// An inaccessible range of `bytes` that starts on a huge page, for a table
+// to be mapped or moved to; nullptr where no address space is left for it.
+void* reserve_on_huge_page(std::size_t bytes) {
+    const std::size_t span = bytes + huge_page_bytes;
+    void* reserved = ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) return nullptr;
+    const auto begin = reinterpret_cast<std::uintptr_t>(reserved);
+    const std::uintptr_t aligned = (begin + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
+    if (aligned > begin) ::munmap(reserved, aligned - begin);
+    if (begin + span > aligned + bytes)
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), begin + span - (aligned + bytes));
+    return reinterpret_cast<void*>(aligned);
+}
+
+// Gives table room for `slots` slots; it held `old_slots` (0: none yet). A
+// large table starts on a huge page, and a table that grows large moves to
+// one: the kernel then moves its huge pages whole, where a move between
+// addresses of different offsets in a huge page splits every one of them
+// into small pages, each remapped (and missed in the TLB from then on).
+// Where that range cannot be had, the table goes where the kernel puts it.
 template <class T>
 bool resize(T*& table, std::int64_t slots, std::int64_t old_slots) {
     const std::size_t bytes = mapped_bytes(sizeof(T) * static_cast<std::size_t>(slots));
-    void* mapped;
-    if (!table) {
-        mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    } else {
-        const std::size_t old_bytes = mapped_bytes(sizeof(T) * static_cast<std::size_t>(old_slots));
-        mapped = ::mremap(table, old_bytes, bytes, MREMAP_MAYMOVE);
+    const std::size_t old_bytes = mapped_bytes(sizeof(T) * static_cast<std::size_t>(old_slots));
+    void* mapped = MAP_FAILED;
+    if (void* const at = bytes >= huge_table_bytes ? reserve_on_huge_page(bytes) : nullptr) {
+        mapped =
+            table ? ::mremap(table, old_bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, at)
+                  : ::mmap(at, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (mapped == MAP_FAILED) ::munmap(at, bytes);
     }
+    if (mapped == MAP_FAILED)
+        mapped = table ? ::mremap(table, old_bytes, bytes, MREMAP_MAYMOVE)
+                       : ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
     if (bytes >= huge_table_bytes) ::madvise(mapped, bytes, MADV_HUGEPAGE);
     table = static_cast<T*>(mapped);
