@@ -521,6 +521,15 @@ void wait_briefly(const SectionThreads& t, Ready ready) {
     }
 }
 
+// Wakes workers that sleep for a task: the poster wakes one, and each worker
+// that starts on a task wakes two more. One thread that woke every sleeper
+// would wake them one after the other, each wake costing it several
+// microseconds (more on a virtual machine), while the first woken waits for
+// no one; a wake where none sleeps costs next to nothing.
+void wake_sleepers(SectionThreads& t, int count) {
+    for (int k = 0; k < count; ++k) t.start.notify_one();
+}
+
 void work(SectionThreads& t) {
     std::uint64_t seen = 0;
     for (;;) {
@@ -531,6 +540,7 @@ void work(SectionThreads& t) {
             if (t.stopping) return;
             seen = t.task;
         }
+        wake_sleepers(t, 2);
         do_jobs(t);
     }
 }
@@ -654,7 +664,7 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
         t.page_jobs = populate_jobs(t);
         post_task(t);
     }
-    t.start.notify_all();
+    wake_sleepers(t, 1);
 }
 
 // Does the task's jobs left on the reading thread too; returns when all are
@@ -1002,7 +1012,7 @@ void run_on_workers(void* threads, unsigned count, void (*part)(void* context, u
         t.part_count = static_cast<int>(count);
         post_task(t);
     }
-    t.start.notify_all();
+    wake_sleepers(t, 1);
     finish_task(t);
 }
 
