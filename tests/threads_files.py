@@ -259,6 +259,11 @@ def main():
         rows = [1, 2, 3, 4, 5, 5, 6, 7, 8, 9] if j == 109_000 else list(range(1, 11))
         many += [record(f"E{j}", f"R{rows[k]}", "1", f"R{rows[k + 1]}", "2") for k in range(0, 10, 2)]
     (folder / "many_entries_late_repeat.mps").write_text(lp(many, rows=10))
+    # Rows named twice in ROWS: their entries in COLUMNS and RHS go to the
+    # row the binary search through the sorted names reaches.
+    twice = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 13)] + [" L  R5", " E  R12", " G  R5"]
+    (folder / "rows_named_twice.mps").write_text(
+        lp(plain_columns(4_000), row_lines=twice, rhs=[record("RHS", "R5", "1.5", "R12", "2.5"), record("RHS", "R1", "3")]))
     # Lines far shorter than records take in most files: blank lines (each a
     # record of blank fields) among the records of COLUMNS, RHS or BOUNDS,
     # more records than a chunk's share of its round's record table holds;

@@ -91,19 +91,6 @@ std::int32_t binary_search(Name key, const Name* names, const std::int32_t* inde
     return names[index[lo]] == key ? index[lo] : 0;
 }
 
-// The hash. A name's bucket comes from its key mixed with a seed drawn for
-// each build: no set of names, however chosen, lands in one bucket unless
-// the seed is known; and all eight bytes of a key reach the bucket's bits,
-// so short blank-padded names spread as well as any.
-std::uint64_t mix(Name key, std::uint64_t seed) {
-    std::uint64_t x = key ^ seed;
-    x ^= x >> 32;
-    x *= 0xd6e8feb86659fd93ull;
-    x ^= x >> 32;
-    x *= 0xd6e8feb86659fd93ull;
-    return x;  // a last xorshift would change only the low bits
-}
-
 std::uint64_t draw_seed() {
     std::uint64_t seed = 0;
     try {
@@ -454,17 +441,6 @@ void leave_unused(NameHash& hash) {
     hash.sorted = true;
 }
 
-std::int32_t probe(const NameHash& hash, Name key) {
-    const NameSlot* slots = hash.slots.data();
-    std::uint64_t at = mix(key, hash.seed) >> hash.shift;
-    for (std::int64_t step = 0; step <= hash.longest; ++step, at = (at + 1) & hash.mask) {
-        const NameSlot& s = slots[at];
-        if (s.key == key) return s.slot;  // an empty slot's key is blank, never looked up
-        if (s.slot == 0) return 0;
-    }
-    return 0;
-}
-
 // A search of part of an index left unsorted: the slot the binary search
 // through positions lo..hi of the ascending order finds, that is the name's
 // slot when its rank lies in lo..hi. No reading searches part of an index;
@@ -597,9 +573,17 @@ void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std
     if (key == blank_name) return;
     for (const NameHash& hash : indexes.hashes) {
         if (hash.index != index || hash.names != names) continue;
-        if (!hash.slots.empty()) __builtin_prefetch(hash.slots.data() + (mix(key, hash.seed) >> hash.shift));
+        if (!hash.slots.empty()) prefetch_bucket(hash, key);
         return;
     }
+}
+
+const NameHash* whole_index_hash(const NameIndexes& indexes, const Name* names, const std::int32_t* index,
+                                 std::int64_t k) {
+    for (const NameHash& hash : indexes.hashes)
+        if (hash.index == index && hash.names == names)
+            return hash.k == k && !hash.slots.empty() ? &hash : nullptr;
+    return nullptr;
 }
 
 void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index,

@@ -66,6 +66,36 @@ struct NameHash {
     std::vector<NameSlot, HashMemory<NameSlot>> slots;  // a power of two, at least twice k
 };
 
+// The hash. A name's bucket comes from its key mixed with a seed drawn for
+// each build: no set of names, however chosen, lands in one bucket unless
+// the seed is known; and all eight bytes of a key reach the bucket's bits,
+// so short blank-padded names spread as well as any.
+inline std::uint64_t mix(Name key, std::uint64_t seed) {
+    std::uint64_t x = key ^ seed;
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ull;
+    x ^= x >> 32;
+    x *= 0xd6e8feb86659fd93ull;
+    return x;  // a last xorshift would change only the low bits
+}
+
+// The slot the hash holds for key, or 0; key is not blank.
+inline std::int32_t probe(const NameHash& hash, Name key) {
+    const NameSlot* slots = hash.slots.data();
+    std::uint64_t at = mix(key, hash.seed) >> hash.shift;
+    for (std::int64_t step = 0; step <= hash.longest; ++step, at = (at + 1) & hash.mask) {
+        const NameSlot& s = slots[at];
+        if (s.key == key) return s.slot;  // an empty slot's key is blank, never looked up
+        if (s.slot == 0) return 0;
+    }
+    return 0;
+}
+
+// Asks the cache for the slot where a probe of key starts.
+inline void prefetch_bucket(const NameHash& hash, Name key) {
+    __builtin_prefetch(hash.slots.data() + (mix(key, hash.seed) >> hash.shift));
+}
+
 // The name indexes of one reading and the work space of their sorts. A
 // reading builds three: rows, slack columns and structural columns; a fourth
 // SORT replaces the oldest hash.
@@ -105,6 +135,13 @@ void SEARCH(const NameIndexes& indexes, Name key, const Name* names, const std::
 // this index starts, so that a search a few names later finds it there.
 // Changes nothing; a blank key or an index without a hash asks for nothing.
 void PREFETCH(const NameIndexes& indexes, Name key, const Name* names, const std::int32_t* index);
+
+// The hash through which a SEARCH of the whole index (names, index) of k
+// names goes, if it has one: lookups of many names through one index find
+// it once, then probe it (a blank key stays SEARCH's: never found). While
+// it is used, no SORT and no forget_name_hashes may run.
+const NameHash* whole_index_hash(const NameIndexes& indexes, const Name* names, const std::int32_t* index,
+                                 std::int64_t k);
 
 // Drops the hashes of the name indexes over names[first..last]: their table
 // is about to move. Their indexes are sorted first where SORT left them

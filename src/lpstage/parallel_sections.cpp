@@ -76,29 +76,38 @@ bool gaps_blank(const char* text) {
     return any == 0;
 }
 
-// Looks up the rows of the chunk's records. A lookup waits on memory once
-// the row names' hash outgrows the caches: the buckets of the records a few
-// ahead are asked for first, so that the waits overlap.
+// Asks the cache for where the lookup of a row name starts.
+void prefetch_row_through(const Reading& r, const NameHash* rows, Name name) {
+    if (!rows) prefetch_row(r, name);
+    else if (name != blank_name) prefetch_bucket(*rows, name);
+}
+
+// Looks up the rows of the chunk's records, through the rows' hash found
+// once for the chunk (no hash is built or dropped while workers read). A
+// lookup waits on memory once the hash outgrows the caches: the buckets of
+// the records a few ahead are asked for first, so that the waits overlap.
 void look_up_rows(const Reading& r, Section section, SectionChunk& chunk) {
     constexpr std::size_t ahead = 8;
+    const LpModel& lp = *r.lp;
+    const NameHash* rows = whole_index_hash(r.indexes, lp.rowname, lp.rowperm, lp.m);
     SectionRecord* records = chunk.records.data();
     const std::size_t count = chunk.records.size();
     for (std::size_t i = 0; i < std::min(ahead, count); ++i) {
-        prefetch_row(r, records[i].rec.name2);
-        prefetch_row(r, records[i].rec.name3);
+        prefetch_row_through(r, rows, records[i].rec.name2);
+        prefetch_row_through(r, rows, records[i].rec.name3);
     }
     for (std::size_t i = 0; i < count; ++i) {
         if (i + ahead < count) {
-            prefetch_row(r, records[i + ahead].rec.name2);
-            prefetch_row(r, records[i + ahead].rec.name3);
+            prefetch_row_through(r, rows, records[i + ahead].rec.name2);
+            prefetch_row_through(r, rows, records[i + ahead].rec.name3);
         }
         MpsRecord& rec = records[i].rec;
         if (section == Section::columns) {
-            records[i].row2 = entry_row(r, rec.name2);
-            records[i].row3 = entry_row(r, rec.name3);
+            records[i].row2 = entry_row(r, rec.name2, rows);
+            records[i].row3 = entry_row(r, rec.name3, rows);
         } else {
-            records[i].row2 = rhs_row(r, rec.name2);
-            records[i].row3 = rhs_row(r, rec.name3);
+            records[i].row2 = rhs_row(r, rec.name2, rows);
+            records[i].row3 = rhs_row(r, rec.name3, rows);
         }
     }
 }

@@ -19,16 +19,23 @@
 
 namespace lpstage {
 
+// A stored row by name, as find_row answers, through `rows` where the
+// caller found the rows' hash (whole_index_hash) for many lookups.
+inline std::int32_t find_row_through(const Reading& r, const NameHash* rows, Name name) {
+    if (!rows) return find_row(r, name);
+    return name == blank_name ? 0 : probe(*rows, name);
+}
+
 // The row an entry names: -1 for the objective row, 0 for no stored row,
 // else the row's number. Only reads the store and its indexes.
-inline std::int32_t entry_row(const Reading& r, Name row_name) {
-    return row_name == r.lp->objname ? -1 : find_row(r, row_name);
+inline std::int32_t entry_row(const Reading& r, Name row_name, const NameHash* rows = nullptr) {
+    return row_name == r.lp->objname ? -1 : find_row_through(r, rows, row_name);
 }
 
 // The row an RHS entry names: the stored row of that name, else -1 for the
 // objective row (its entry stands for the objective's constant), else 0.
-inline std::int32_t rhs_row(const Reading& r, Name row_name) {
-    if (const std::int32_t row = find_row(r, row_name)) return row;
+inline std::int32_t rhs_row(const Reading& r, Name row_name, const NameHash* rows = nullptr) {
+    if (const std::int32_t row = find_row_through(r, rows, row_name)) return row;
     return row_name == r.lp->objname && row_name != blank_name ? -1 : 0;
 }
 
