@@ -143,7 +143,7 @@ Outcome apply_bound(Reading& r, Bound type, std::int32_t j, double value) {
 
 }  // namespace
 
-Outcome take_bound_record(Reading& r) {
+Outcome take_bound_record(Reading& r, std::int32_t column) {
     const MpsRecord& rec = r.rec;
     const Bound type = bound_type(rec.code);
     if (type == Bound::other || (r.bounds != Bounds::standard && is_standard_kind(type))) {
@@ -152,7 +152,6 @@ Outcome take_bound_record(Reading& r) {
         say(r.console, " rdmps: expected bounds type LO,UP,FX,FR              bounds ignored");
         return Outcome::finished;
     }
-    const std::int32_t column = find_structural_column(r, rec.name2);
     if (column == 0) return Outcome::finished;
     return apply_bound(r, type, column, rec.value1);
 }
@@ -171,7 +170,8 @@ Outcome read_bounds(Reading& r) {
             }
             if (!next_record(r, Section::bounds)) return Outcome::error;
             if (rec.code[0] != ' ') break;
-            if (Outcome outcome = take_bound_record(r); outcome != Outcome::finished) return outcome;
+            const std::int32_t column = find_structural_column(r, rec.name2);
+            if (Outcome outcome = take_bound_record(r, column); outcome != Outcome::finished) return outcome;
         }
         push_back(r.lines);
         if (r.bounds == Bounds::standard)

@@ -1,8 +1,8 @@
 // The parallel reading of ROWS, COLUMNS, RHS and BOUNDS. The reading thread
 // hands the whole lines of its current block, cut at line ends into chunks,
-// to worker threads; each reads its chunk's fixed-format records and, in
-// COLUMNS and RHS, looks up their rows (which only reads the store and its
-// indexes). The reading thread takes the records in file order through the
+// to worker threads; each reads its chunk's fixed-format records and looks
+// up their rows in COLUMNS and RHS, their columns in BOUNDS (which only
+// reads the indexes). The reading thread takes the records in file order through the
 // serial loop's own code (take_row_record, take_column_record,
 // take_rhs_record, take_bound_record), so that the store, the sorts, the
 // messages and their repeat counts are the serial reading's, bit for bit.
@@ -109,6 +109,26 @@ void look_up_rows(const Reading& r, Section section, SectionChunk& chunk) {
             records[i].row2 = rhs_row(r, rec.name2, rows);
             records[i].row3 = rhs_row(r, rec.name3, rows);
         }
+    }
+}
+
+// Finds the columns of the chunk's BOUNDS records, as find_structural_column
+// does, through the structural columns' hash. A column that a split adds
+// while the workers read lies past the index, and the hash keeps its slots
+// when a growth of the columns has it forgotten: the answers stay the same.
+void look_up_columns(const Reading& r, const NameHash& columns, SectionChunk& chunk) {
+    constexpr std::size_t ahead = 8;
+    const std::int32_t slacks = r.lp->nslack;
+    SectionRecord* records = chunk.records.data();
+    const std::size_t count = chunk.records.size();
+    for (std::size_t i = 0; i < std::min(ahead, count); ++i)
+        if (records[i].rec.name2 != blank_name) prefetch_bucket(columns, records[i].rec.name2);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + ahead < count && records[i + ahead].rec.name2 != blank_name)
+            prefetch_bucket(columns, records[i + ahead].rec.name2);
+        const Name name = records[i].rec.name2;
+        const std::int32_t relative = name == blank_name ? 0 : probe(columns, name);
+        records[i].row2 = relative == 0 ? 0 : relative + slacks;
     }
 }
 
@@ -221,7 +241,7 @@ void copy_chunk(LpModel& lp, const SectionChunk& chunk) {
 // Reads the chunk's lines as fetch_line and the fixed record reader read
 // them: a line without its LF (and a CR before it), shorter than a record
 // padded with blanks, comment lines skipped.
-void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
+void read_chunk(const Reading& r, Section section, const NameHash* columns, SectionChunk& chunk) {
     chunk.spill.clear();
     std::size_t count = 0;  // the records in chunk.room, until they spill into chunk.spill
     chunk.lines = 0;
@@ -267,9 +287,9 @@ void read_chunk(const Reading& r, Section section, SectionChunk& chunk) {
     }
     chunk.records = chunk.spill.empty() ? std::span<SectionRecord>(chunk.room, count)
                                         : std::span<SectionRecord>(chunk.spill);
-    // No row is looked up in ROWS (their index is still to come), and the
-    // columns of BOUNDS are looked up as their records are taken.
+    // No row is looked up in ROWS: their index is still to come.
     if (section == Section::rows) shape_rows_chunk(chunk);
+    if (section == Section::bounds && columns) look_up_columns(r, *columns, chunk);
     if (section == Section::rows || section == Section::bounds) return;
     look_up_rows(r, section, chunk);
     if (section == Section::columns) shape_chunk(chunk);
@@ -489,7 +509,7 @@ void do_job(SectionThreads& t, int k) {
     } else if ((k -= t.piece_count) < t.page_jobs) {
         populate_job(t, k);
     } else if ((k -= t.page_jobs) < t.chunk_count) {
-        read_chunk(*t.reading, t.section, t.chunks[k]);
+        read_chunk(*t.reading, t.section, t.columns, t.chunks[k]);
     } else {
         wait_for_pages(t);
         const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k - t.chunk_count)];
@@ -670,6 +690,14 @@ void start_task(SectionThreads& t, const Reading& r, SectionRound* round, int pi
         t.chunks = round ? round->chunks.data() : nullptr;
         t.chunk_count = round ? round->count : 0;
         t.placing = placing;
+        // Found before the task, while only the reading thread reads the
+        // column tables; the reading thread goes on taking records while
+        // the workers read, and a split may move those tables.
+        const LpModel& lp = *r.lp;
+        t.columns = t.section == Section::bounds ? whole_index_hash(r.indexes, lp.colname + lp.nslack,
+                                                                    lp.colperm + lp.nslack, lp.n - lp.nslack)
+                                                 : nullptr;
+        if (round) round->columns_found = t.columns != nullptr;
         t.page_jobs = populate_jobs(t);
         post_task(t);
     }
@@ -699,16 +727,19 @@ Taken take_round(Reading& r, Section section, const SectionRound& round, Outcome
         const std::size_t count = chunk.records.size();
         for (std::size_t i = 0; i < count; ++i) {
             const SectionRecord& record = chunk.records[i];
-            // The columns BOUNDS looks up, a few records ahead: a search of
-            // a large hash waits on memory.
-            if (section == Section::bounds && i + 8 < count)
+            // The columns BOUNDS looks up here, a few records ahead: a
+            // search of a large hash waits on memory.
+            if (section == Section::bounds && !round.columns_found && i + 8 < count)
                 prefetch_structural_column(r, chunk.records[i + 8].rec.name2);
             r.rec = record.rec;
             in.number = base + record.line;
             switch (section) {
             case Section::rows: outcome = take_row_record(r); break;
             case Section::columns: outcome = take_column_record(r, record.row2, record.row3); break;
-            case Section::bounds: outcome = take_bound_record(r); break;
+            case Section::bounds:
+                outcome = take_bound_record(
+                    r, round.columns_found ? record.row2 : find_structural_column(r, record.rec.name2));
+                break;
             default: outcome = take_rhs_record(r, record.row2, record.row3); break;
             }
             if (outcome != Outcome::finished) return Taken::outcome;

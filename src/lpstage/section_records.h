@@ -1,9 +1,9 @@
 // A ROWS, COLUMNS, RHS or BOUNDS record as the section loop takes it, and
 // the parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
-// worker threads read the records and look up their rows; the reading thread
-// takes them in file order through the same code as the serial loop, or, in
-// ROWS and COLUMNS, places them in the store for the workers to copy where
-// taking them does nothing more than store them.
+// worker threads read the records and look up their rows (their columns in
+// BOUNDS); the reading thread takes them in file order through the same code
+// as the serial loop, or, in ROWS and COLUMNS, places them in the store for
+// the workers to copy where taking them does nothing more than store them.
 #pragma once
 
 #include <atomic>
@@ -64,11 +64,10 @@ inline void put_slack(LpModel& lp, std::int32_t n, std::int32_t nz, std::int32_t
     lp.colname[n] = name;
 }
 
-// Takes the BOUNDS record r.rec as the BOUNDS loop does: looks its column up
-// and applies the bound (a free column is split), or ignores it with a
-// message. The lookup stays on the reading thread, since a split may move
-// the column tables and so their index.
-Outcome take_bound_record(Reading& r);
+// Takes the BOUNDS record r.rec, whose column find_structural_column gave,
+// as the BOUNDS loop does: applies the bound (a free column is split), or
+// ignores it with a message.
+Outcome take_bound_record(Reading& r, std::int32_t column);
 
 // From this many entries on a file is large enough for huge pages to pay.
 inline constexpr std::int32_t large_file_entries = 200'000;
@@ -149,6 +148,7 @@ struct SectionRound {
     std::size_t record_table_bytes = 0;  // mapped
     int count = 0;                 // chunks in use
     int placed = 0;                // chunks a task copies into the store, from the first
+    bool columns_found = false;    // BOUNDS: the workers found the records' columns (row2)
     const char* text = nullptr;    // the round's text
     std::int64_t offset = 0;       // the file offset of text[0]
     std::size_t lines_end = 0;     // after the round's last LF
@@ -229,6 +229,9 @@ struct SectionThreads {
     SectionChunk* chunks = nullptr;
     int chunk_count = 0;
     SectionRound* placing = nullptr;  // a round whose chunks the task copies into the store
+    // BOUNDS: the hash of the structural columns' names, if they have one,
+    // through which the workers find the records' columns.
+    const NameHash* columns = nullptr;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.
     static constexpr int most_regions = 10;
