@@ -6,13 +6,14 @@
 // serial loop's own code (take_row_record, take_column_record,
 // take_rhs_record, take_bound_record), so that the store, the sorts, the
 // messages and their repeat counts are the serial reading's, bit for bit.
-// In ROWS and COLUMNS a worker also notes its chunk's shape: its rows and
-// slack columns; or its runs of one column, its entries, whether their rows
-// ascend. Where a round's records need nothing but to be stored (the common
-// case: rows of known kinds, columns in row order, no MARKER switching the
-// integer marks, room in the tables), the reading thread places each chunk
-// in the store from the shapes and the workers copy them there, with the
-// same result.
+// In ROWS, COLUMNS and RHS a worker also notes its chunk's shape: its rows
+// and slack columns; or its runs of one column, its entries, whether their
+// rows ascend. Where a round's records need nothing but to be stored (the
+// common case: rows of known kinds, columns in row order, no MARKER
+// switching the integer marks, room in the tables; right-hand sides of rows
+// that ascend through the round), the reading thread places each chunk in
+// the store from the shapes and the workers copy them there, with the same
+// result.
 // A line a worker cannot take alone (a keyword or TAB line, text between the
 // fields, a field that is no number) ends its chunk: the records before it
 // are taken, the later chunks dropped, and the serial loop reads that line
@@ -167,6 +168,36 @@ void shape_chunk(SectionChunk& chunk) {
     shape.last_row = lastrow;
 }
 
+// The shape of an RHS chunk, one run: whether the rows of its entries
+// ascend, the first and the last, and its last entry on the objective row.
+void shape_rhs_chunk(SectionChunk& chunk) {
+    ChunkShape& shape = chunk.shape;
+    shape = ChunkShape{};
+    for (const SectionRecord& record : chunk.records) {
+        for (const auto& [row, value] :
+             {std::pair{record.row2, record.rec.value1}, std::pair{record.row3, record.rec.value2}}) {
+            if (row < 0) {
+                shape.first_cost = true;
+                shape.cost = value;
+            }
+            if (row <= 0) continue;
+            if (row <= shape.last_row) shape.in_row_order = false;
+            if (shape.first_row == 0) shape.first_row = row;
+            shape.last_row = row;
+        }
+    }
+}
+
+// Copies the RHS chunk's entries on stored rows into the right-hand sides,
+// as take_rhs_record sets them; the objective's constant is the reading
+// thread's, in file order.
+void copy_rhs_chunk(LpModel& lp, const SectionChunk& chunk) {
+    for (const SectionRecord& record : chunk.records) {
+        if (record.row2 > 0) lp.b[record.row2] = record.rec.value1;
+        if (record.row3 > 0) lp.b[record.row3] = record.rec.value2;
+    }
+}
+
 // The shape of a ROWS chunk: the rows and slack columns it stores, its
 // first objective row, and whether take_row_record knows every record's kind.
 void shape_rows_chunk(SectionChunk& chunk) {
@@ -293,6 +324,7 @@ void read_chunk(const Reading& r, Section section, const NameHash* columns, Sect
     if (section == Section::rows || section == Section::bounds) return;
     look_up_rows(r, section, chunk);
     if (section == Section::columns) shape_chunk(chunk);
+    else shape_rhs_chunk(chunk);
 }
 
 // At most this many records in a span of this many bytes, and so entries
@@ -513,8 +545,11 @@ void do_job(SectionThreads& t, int k) {
     } else {
         wait_for_pages(t);
         const SectionChunk& chunk = t.placing->chunks[static_cast<std::size_t>(k - t.chunk_count)];
-        if (t.section == Section::rows) copy_rows_chunk(*t.reading->lp, chunk);
-        else copy_chunk(*t.reading->lp, chunk);
+        switch (t.section) {
+        case Section::rows: copy_rows_chunk(*t.reading->lp, chunk); break;
+        case Section::rhs: copy_rhs_chunk(*t.reading->lp, chunk); break;
+        default: copy_chunk(*t.reading->lp, chunk); break;
+        }
     }
 }
 
@@ -813,19 +848,39 @@ bool place_rows_round(Reading& r, SectionRound& round, Taken& taken, const char*
     return true;
 }
 
+// Places the entries of an RHS round, as take_round would take them, where
+// the order in which they are set changes nothing: no stored row is set
+// twice in the round, its rows ascending from chunk to chunk. The
+// objective's constant is set by finish_placing, in file order.
+bool place_rhs_round(Reading& r, SectionRound& round, Taken& taken, const char*& stop) {
+    const int count = chunks_taken(round);
+    std::int32_t last_row = 0;
+    for (int k = 0; k < count; ++k) {
+        const ChunkShape& shape = round.chunks[static_cast<std::size_t>(k)].shape;
+        if (!shape.in_row_order) return false;
+        if (shape.first_row == 0) continue;
+        if (shape.first_row <= last_row) return false;
+        last_row = shape.last_row;
+    }
+    end_placing(r, round, count, taken, stop);
+    return true;
+}
+
 // Places the records of the round in the store, as take_round would take
 // them, where copying them is all that taking them does: in COLUMNS no run
 // out of row order (no sort, no message), no MARKER record where the
-// integer marks are kept, room in the tables without a message; in ROWS as
-// place_rows_round says. Then the round's counts and the reading's section
-// state are set as after take_round, and its first `placed` chunks are left
-// for a task to copy (copy_chunk, copy_rows_chunk) and for finish_placing.
-// False, with nothing changed, where the round must be taken by take_round
-// (the tables may have grown), and in RHS and BOUNDS.
+// integer marks are kept, room in the tables without a message; in ROWS and
+// RHS as place_rows_round and place_rhs_round say. Then the round's counts
+// and the reading's section state are set as after take_round, and its
+// first `placed` chunks are left for a task to copy (copy_chunk,
+// copy_rows_chunk, copy_rhs_chunk) and for finish_placing. False, with
+// nothing changed, where the round must be taken by take_round (the tables
+// may have grown), and in BOUNDS.
 bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
                  const char*& stop) {
     LpModel& lp = *r.lp;
     if (section == Section::rows) return place_rows_round(r, round, taken, stop);
+    if (section == Section::rhs) return place_rhs_round(r, round, taken, stop);
     if (section != Section::columns || r.unsorted) return false;
     const int count = chunks_taken(round);
     std::int64_t nz = lp.nz, n = lp.n;
@@ -861,11 +916,14 @@ bool place_round(Reading& r, Section section, SectionRound& round, Taken& taken,
 }
 
 // Once the placed chunks are copied: the costs of the columns a chunk
-// continued, in file order, the last one given winning as it does when taken.
-void finish_placing(LpModel& lp, SectionRound& round) {
+// continued (in RHS the objective's constant), in file order, the last one
+// given winning as it does when taken.
+void finish_placing(LpModel& lp, Section section, SectionRound& round) {
     for (int k = 0; k < round.placed; ++k) {
         const SectionChunk& chunk = round.chunks[static_cast<std::size_t>(k)];
-        if (chunk.place.continues && chunk.shape.first_cost) lp.c[chunk.place.n] = chunk.shape.cost;
+        if (!chunk.shape.first_cost) continue;
+        if (section == Section::rhs) lp.objconstant = -chunk.shape.cost;
+        else if (chunk.place.continues) lp.c[chunk.place.n] = chunk.shape.cost;
     }
     round.placed = 0;
 }
@@ -876,7 +934,7 @@ void copy_placed(SectionThreads& t, const Reading& r, SectionRound& round, const
     plan_populate(t, *r.lp, &round, from, true, 0);
     start_task(t, r, nullptr, 0, &round);
     finish_task(t);
-    finish_placing(*r.lp, round);
+    finish_placing(*r.lp, t.section, round);
 }
 
 // The most text a round of a plain file reads. Two rounds' text and records
@@ -1002,7 +1060,7 @@ bool read_plain_rounds(Reading& r, SectionThreads& t, Outcome& outcome) {
         start_task(t, r, &round, pieces, placed ? before : nullptr);
         if (before && !placed) taken = take_round(r, t.section, *before, outcome, stop);
         finish_task(t);
-        if (placed) finish_placing(*r.lp, *before);
+        if (placed) finish_placing(*r.lp, t.section, *before);
         if (taken != Taken::all) {
             const SectionRound& at = *before;
             leave_at(r, at.offset + (stop ? stop - at.text : static_cast<std::ptrdiff_t>(at.lines_end)));

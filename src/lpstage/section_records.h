@@ -94,7 +94,7 @@ struct SectionRecord {
 // entries in the store, and to tell whether copying them there is all that
 // taking them would do.
 struct ChunkShape {
-    // In COLUMNS:
+    // In COLUMNS (and RHS, where the whole chunk is one run):
     std::int32_t runs = 0;      // runs of records with one column name
     std::int64_t entries = 0;   // entries in stored rows
     bool in_row_order = true;   // within each run the stored rows ascend
@@ -104,7 +104,7 @@ struct ChunkShape {
     std::int32_t first_row = 0; // the first run's first stored row, 0 if none
     std::int32_t last_row = 0;  // the last run's last stored row, 0 if none
     bool first_cost = false;    // the first run has an objective entry,
-    double cost = 0;            // and this is its last
+    double cost = 0;            // and this is its last (RHS: the objective's constant's)
     // In ROWS:
     std::int32_t rows = 0;    // records of a stored row: G, L or E
     std::int32_t slacks = 0;  // of them G and L rows, each with its slack column
