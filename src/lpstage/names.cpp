@@ -153,6 +153,29 @@ void empty_slots(const NameIndexes& indexes, NameHash& hash) {
     else run_parts(indexes.team, parts, fill_part, &fill);
 }
 
+// The identity index, index[i] = i for i = 1..k, written in parts on the
+// reading's threads where the hash is built on them: the index's pages are
+// fresh, and the kernel's zeroing of them is most of the writing.
+struct Numbering {
+    std::int32_t* index;
+    std::int64_t k;
+    unsigned parts;
+};
+
+void number_part(void* context, unsigned part) {
+    const Numbering& numbering = *static_cast<const Numbering*>(context);
+    std::int32_t* const first = numbering.index + 1;
+    const PartRange range = page_part_range(first, static_cast<std::size_t>(numbering.k),
+                                            sizeof(std::int32_t), numbering.parts, part);
+    for (std::size_t i = range.first; i < range.last; ++i) first[i] = static_cast<std::int32_t>(i + 1);
+}
+
+void number_index(const NameIndexes& indexes, std::int32_t* index, std::int64_t k, unsigned parts) {
+    Numbering numbering{index, k, parts};
+    if (parts == 1) number_part(&numbering, 0);
+    else run_parts(indexes.team, parts, number_part, &numbering);
+}
+
 // Ready for a build: every slot empty, a new seed.
 void empty_hash(const NameIndexes& indexes, NameHash& hash) {
     empty_slots(indexes, hash);
@@ -317,6 +340,10 @@ void insert_part(void* context, unsigned p) {
     }
 }
 
+unsigned build_parts(const NameIndexes& indexes, const NameHash& hash) {
+    return hash.slots.size() >= shared_build_slots ? std::max(indexes.build_threads, 1u) : 1;
+}
+
 // One build on `parts` threads; false when it could not be made that way
 // (no memory for its lists), the slots then as they are.
 bool build_shared(const PartTeam& team, NameHash& hash, std::int64_t k, const Name* names, std::int64_t limit,
@@ -372,7 +399,7 @@ bool build_shared(const PartTeam& team, NameHash& hash, std::int64_t k, const Na
 // or, on several threads, at any.
 Insert hash_distinct(const NameIndexes& indexes, NameHash& hash, std::int64_t k, const Name* names,
                      std::int64_t limit) {
-    const unsigned parts = hash.slots.size() >= shared_build_slots ? std::max(indexes.build_threads, 1u) : 1;
+    const unsigned parts = build_parts(indexes, hash);
     Insert outcome = Insert::too_far;
     for (int build = 0; build < builds_tried && outcome == Insert::too_far; ++build) {
         if (parts > 1) {
@@ -486,13 +513,13 @@ bool sort_names(NameIndexes& indexes, std::int64_t k, const Name* names, std::in
     } catch (const std::bad_alloc&) {
         return out_of_memory(hash);
     }
-    for (std::int64_t i = 1; i <= k; ++i) index[i] = static_cast<std::int32_t>(i);
     hash.names = names;
     hash.index = index;
     hash.k = k;
     hash.built = ++indexes.builds;
     hash.shift = 64 - std::countr_zero(size);
     hash.mask = size - 1;
+    number_index(indexes, index, k, build_parts(indexes, hash));
     const Insert distinct = hash_distinct(indexes, hash, k, names, indexes.probe_limit);
     // Distinct names: the hash answers every search of the whole index, and
     // the index is left as it is.
