@@ -47,12 +47,12 @@ constexpr std::uint64_t eight_digits(std::uint64_t digits) {
            32;
 }
 
-// The most common field of all: four blank columns, then [sign] digits
-// with at most one point in the last eight, right-justified. Read eight
-// columns at a time, without a branch on each: a field's length varies from
-// one record to the next, and each mispredicted branch costs more than the
-// work. The value is read_plain's: the same exact mantissa and the same
-// division. False for any other field, which read_plain reads.
+// The most common fields of all: a blank one, and four blank columns, then
+// [sign] digits with at most one point in the last eight, right-justified.
+// Read eight columns at a time, without a branch on each: a field's length
+// varies from one record to the next, and each mispredicted branch costs
+// more than the work. The value is read_plain's: the same exact mantissa and
+// the same division. False for any other field, which read_plain reads.
 bool read_short_plain(const char* field, double& value) {
     if constexpr (std::endian::native != std::endian::little) {
         return false;
@@ -71,8 +71,12 @@ bool read_short_plain(const char* field, double& value) {
         const std::uint64_t digit = zero_bytes(shifted & every_byte(0xF0)) &
                                     zero_bytes(((shifted & every_byte(0x0F)) + every_byte(6)) & every_byte(0xF0));
         const std::uint64_t filled = ~blank & high;
+        if (filled == 0) {
+            value = 0;  // a blank field, as read_plain reads it
+            return true;
+        }
         const std::uint64_t first = filled & (0 - filled);  // the first column not blank
-        if (filled == 0 || blank != ((first - 1) & high) || (sign & ~first) != 0 || (point & (point - 1)) != 0 ||
+        if (blank != ((first - 1) & high) || (sign & ~first) != 0 || (point & (point - 1)) != 0 ||
             (filled & ~(digit | point | sign)) != 0 || digit == 0)
             return false;
         const std::uint64_t values = shifted & ((digit >> 7) * 0xFF);

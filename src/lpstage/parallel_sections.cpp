@@ -2,8 +2,8 @@
 // hands the whole lines of its current block, cut at line ends into chunks,
 // to worker threads; each reads its chunk's fixed-format records and looks
 // up their rows in COLUMNS and RHS, their columns in BOUNDS (which only
-// reads the indexes). The reading thread takes the records in file order through the
-// serial loop's own code (take_row_record, take_column_record,
+// reads the indexes). The reading thread takes the records in file order
+// through the serial loop's own code (take_row_record, take_column_record,
 // take_rhs_record, take_bound_record), so that the store, the sorts, the
 // messages and their repeat counts are the serial reading's, bit for bit.
 // In ROWS, COLUMNS and RHS a worker also notes its chunk's shape: its rows
