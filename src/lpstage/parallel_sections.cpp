@@ -609,12 +609,19 @@ void work(SectionThreads& t) {
     }
 }
 
+// The chunks of a round for each thread: a round ends when its slowest
+// chunk is read, and with four a thread the last chunks taken are short.
+// On the ten-times file COLUMNS took 3 to 7 ms less with four than with
+// two, in three of four sets of alternating runs.
+constexpr int chunks_per_thread = 4;
+
 // Starts the workers, once; false when none could be started.
 bool start_workers(SectionThreads& t) {
     if (!t.workers.empty()) return true;
     t.spin = t.wanted <= allowed_cores();  // set before any worker reads it
     try {
-        for (SectionRound& round : t.rounds) round.chunks.resize(static_cast<std::size_t>(2 * t.wanted));
+        for (SectionRound& round : t.rounds)
+            round.chunks.resize(static_cast<std::size_t>(chunks_per_thread * t.wanted));
         t.workers.reserve(static_cast<std::size_t>(t.wanted - 1));
         for (int i = 1; i < t.wanted; ++i) t.workers.emplace_back([&t] { work(t); });
     } catch (const std::bad_alloc&) {
