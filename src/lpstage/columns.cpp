@@ -173,6 +173,7 @@ Outcome read_columns(Reading& r) {
     SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::columns, threads);
     LookAhead ahead;
+    ahead.rows = rows_hash(r);  // the rows stay as ROWS left them
     for (;;) {
         if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) {
             if (outcome != Outcome::finished) return outcome;
@@ -184,7 +185,8 @@ Outcome read_columns(Reading& r) {
             if (r.unsorted && rec.name1 != r.curcol && !sort_current_column(r)) return Outcome::error;
             break;
         }
-        const std::int32_t row2 = entry_row(r, rec.name2), row3 = entry_row(r, rec.name3);
+        const std::int32_t row2 = entry_row(r, rec.name2, ahead.rows);
+        const std::int32_t row3 = entry_row(r, rec.name3, ahead.rows);
         if (Outcome outcome = take_column_record(r, row2, row3); outcome != Outcome::finished)
             return outcome;
     }

@@ -14,6 +14,7 @@ namespace lpstage {
 struct LookAhead {
     std::size_t at = 0;    // the line it reached, in the current block
     std::size_t seen = 0;  // where the reading stood at the last call: less now, a new block
+    const NameHash* rows = nullptr;  // the rows' hash the section's lookups go through (rows_hash), if any
 };
 
 // Moves the look-ahead one line on, eight lines ahead where it fell behind
@@ -39,7 +40,7 @@ inline void look_ahead(const Reading& r, LookAhead& ahead, bool slacks = false) 
         const auto length = static_cast<std::size_t>(lf - line);
         for (const std::size_t field : {std::size_t{14}, std::size_t{39}}) {
             if (length < field + 8 || line[0] != ' ') break;
-            prefetch_row(r, name_of(line + field));
+            prefetch_row_through(r, ahead.rows, name_of(line + field));
             if (slacks) prefetch_slack_column(r, name_of(line + field));
         }
         ahead.at += length + 1;

@@ -77,20 +77,13 @@ bool gaps_blank(const char* text) {
     return any == 0;
 }
 
-// Asks the cache for where the lookup of a row name starts.
-void prefetch_row_through(const Reading& r, const NameHash* rows, Name name) {
-    if (!rows) prefetch_row(r, name);
-    else if (name != blank_name) prefetch_bucket(*rows, name);
-}
-
 // Looks up the rows of the chunk's records, through the rows' hash found
 // once for the chunk (no hash is built or dropped while workers read). A
 // lookup waits on memory once the hash outgrows the caches: the buckets of
 // the records a few ahead are asked for first, so that the waits overlap.
 void look_up_rows(const Reading& r, Section section, SectionChunk& chunk) {
     constexpr std::size_t ahead = 8;
-    const LpModel& lp = *r.lp;
-    const NameHash* rows = whole_index_hash(r.indexes, lp.rowname, lp.rowperm, lp.m);
+    const NameHash* rows = rows_hash(r);
     SectionRecord* records = chunk.records.data();
     const std::size_t count = chunk.records.size();
     for (std::size_t i = 0; i < std::min(ahead, count); ++i) {

@@ -101,6 +101,26 @@ inline void prefetch_row(const Reading& r, Name name) {
     PREFETCH(r.indexes, name, r.lp->rowname, r.lp->rowperm);
 }
 
+// The rows' hash, if they have one, for the lookups of a section's many
+// records (find_row_through): no SORT of the rows and no growth of their
+// table may come while it is used.
+inline const NameHash* rows_hash(const Reading& r) {
+    return whole_index_hash(r.indexes, r.lp->rowname, r.lp->rowperm, r.lp->m);
+}
+
+// A stored row by name, as find_row answers, through `rows` (rows_hash)
+// where the rows have a hash.
+inline std::int32_t find_row_through(const Reading& r, const NameHash* rows, Name name) {
+    if (!rows) return find_row(r, name);
+    return name == blank_name ? 0 : probe(*rows, name);
+}
+
+// Asks the cache for what find_row_through(r, rows, name) will read first.
+inline void prefetch_row_through(const Reading& r, const NameHash* rows, Name name) {
+    if (!rows) prefetch_row(r, name);
+    else if (name != blank_name) prefetch_bucket(*rows, name);
+}
+
 // The slack column of a G or L row, by the row's name: its column number.
 inline std::int32_t find_slack_column(const Reading& r, Name name) {
     std::int32_t column = 0;

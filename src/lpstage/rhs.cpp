@@ -48,12 +48,13 @@ Outcome read_rhs(Reading& r) {
     SectionThreads& threads = *r.section_threads;
     choose_section_threads(r, Section::rhs, threads);
     LookAhead ahead;
+    ahead.rows = rows_hash(r);
     for (;;) {
         if (Outcome outcome = Outcome::finished; read_section_span(r, threads, outcome)) continue;
         look_ahead(r, ahead);
         if (!next_record(r, Section::rhs)) return Outcome::error;
         if (rec.code[0] != ' ') break;
-        take_rhs_record(r, rhs_row(r, rec.name2), rhs_row(r, rec.name3));
+        take_rhs_record(r, rhs_row(r, rec.name2, ahead.rows), rhs_row(r, rec.name3, ahead.rows));
     }
     push_back(r.lines);
     say(r.console, " RHS done ");

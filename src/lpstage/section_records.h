@@ -19,13 +19,6 @@
 
 namespace lpstage {
 
-// A stored row by name, as find_row answers, through `rows` where the
-// caller found the rows' hash (whole_index_hash) for many lookups.
-inline std::int32_t find_row_through(const Reading& r, const NameHash* rows, Name name) {
-    if (!rows) return find_row(r, name);
-    return name == blank_name ? 0 : probe(*rows, name);
-}
-
 // The row an entry names: -1 for the objective row, 0 for no stored row,
 // else the row's number. Only reads the store and its indexes.
 inline std::int32_t entry_row(const Reading& r, Name row_name, const NameHash* rows = nullptr) {
