@@ -2,8 +2,9 @@
 // the parallel reading of those sections' lines (lpstage/parallel_sections.cpp):
 // worker threads read the records and look up their rows (their columns in
 // BOUNDS); the reading thread takes them in file order through the same code
-// as the serial loop, or, in ROWS and COLUMNS, places them in the store for
-// the workers to copy where taking them does nothing more than store them.
+// as the serial loop, or, in ROWS, COLUMNS and RHS, places them in the store
+// for the workers to copy where taking them does nothing more than store
+// them.
 #pragma once
 
 #include <atomic>
@@ -97,7 +98,7 @@ struct ChunkShape {
     std::int32_t first_row = 0; // the first run's first stored row, 0 if none
     std::int32_t last_row = 0;  // the last run's last stored row, 0 if none
     bool first_cost = false;    // the first run has an objective entry,
-    double cost = 0;            // and this is its last (RHS: the objective's constant's)
+    double cost = 0;            // and this is its last
     // In ROWS:
     std::int32_t rows = 0;    // records of a stored row: G, L or E
     std::int32_t slacks = 0;  // of them G and L rows, each with its slack column
