@@ -382,7 +382,8 @@ StoreEnd store_end(const LpModel& lp) { return {lp.m, lp.n, lp.nz}; }
 
 // Adds the `entries` entries and `columns` columns after those `from` counts
 // to the task's pages: every table a column and its entries fill (the
-// integer marks apart); of them, the task surely fills `known_entries` and
+// integer marks apart), and the columns' index, which their hashes number
+// once COLUMNS is read; of them, the task surely fills `known_entries` and
 // `known_columns`.
 void add_column_regions(SectionThreads& t, const LpModel& lp, const StoreEnd& from, std::int64_t entries,
                         std::int64_t columns, std::int64_t known_entries, std::int64_t known_columns) {
@@ -395,6 +396,7 @@ void add_column_regions(SectionThreads& t, const LpModel& lp, const StoreEnd& fr
     add_region(t, lp.c, n, last_column, n + columns, lp.col_room);
     add_region(t, lp.lbounds, n, last_column, n + columns, lp.col_room);
     add_region(t, lp.ubounds, n, last_column, n + columns, lp.col_room);
+    add_region(t, lp.colperm, n, last_column, n + columns, lp.col_room);
 }
 
 // The columns `entries` more entries of COLUMNS may start, as the section's
@@ -433,6 +435,11 @@ void plan_populate(SectionThreads& t, const LpModel& lp, const SectionRound* bef
         const std::int64_t m = from.m + 1;
         add_region(t, lp.rowname, m, m + rows - 1, m + rows + guess, lp.row_room);
         add_region(t, lp.rowtype, m, m + rows - 1, m + rows + guess, lp.row_room);
+        // Two tables written later at every row, the right-hand sides
+        // (emptied as RHS starts, on the reading thread alone) and the
+        // rows' index (numbered for their hash): their pages come here too.
+        add_region(t, lp.b, m, m + rows - 1, m + rows + guess, lp.row_room);
+        add_region(t, lp.rowperm, m, m + rows - 1, m + rows + guess, lp.row_room);
         add_column_regions(t, lp, from, slacks + guess, slacks + guess, slacks, slacks);
         return;
     }

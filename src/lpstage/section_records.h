@@ -228,7 +228,7 @@ struct SectionThreads {
     const NameHash* columns = nullptr;
     // The stretches of the store's tables whose pages the task faults in,
     // a part a job, set before the task starts.
-    static constexpr int most_regions = 10;
+    static constexpr int most_regions = 12;
     PageRegion regions[most_regions];
     int region_count = 0;
     int page_jobs = 0;  // the jobs that fault them in
