@@ -259,12 +259,16 @@ def main():
         rows = [1, 2, 3, 4, 5, 5, 6, 7, 8, 9] if j == 109_000 else list(range(1, 11))
         many += [record(f"E{j}", f"R{rows[k]}", "1", f"R{rows[k + 1]}", "2") for k in range(0, 10, 2)]
     (folder / "many_entries_late_repeat.mps").write_text(lp(many, rows=10))
-    # RHS vectors that set the same rows again, on lines so long (blanks
-    # past the record) that a chunk holds one or two: each chunk's rows
-    # ascend, and only the rows of the whole round tell that a later chunk
-    # sets a row an earlier one set.
-    again = [record(f"RHS{v}", f"R{i}", f"{v}{i}.5") + " " * 40_000 for v in range(1, 7) for i in range(1, 4)]
-    (folder / "rhs_rows_again_long_lines.mps").write_text(lp(base, rhs=again))
+    # Two RHS vectors that meet on a row, each on a line so long (blanks
+    # past the record) that a chunk ends or starts with it: the chunk before
+    # sets that row last, the one after first, each chunk's rows ascend, and
+    # only the order of the chunks tells that the second vector sets the
+    # row again (copied at once, the chunk before would win).
+    pad = " " * 40_000
+    again = [record("RHS1", f"R{i}", f"{i}.5") for i in range(1, 3001)] + [
+        record("RHS1", "R3001", "1.25") + pad, record("RHS2", "R3001", "2.75") + pad] + [
+        record("RHS2", f"R{i}", f"{i}.25") for i in range(3002, 6001)]
+    (folder / "rhs_rows_again_long_lines.mps").write_text(lp(base, rows=6000, rhs=again))
     # Rows named twice in ROWS: their entries in COLUMNS and RHS go to the
     # row the binary search through the sorted names reaches.
     twice = [f" {'LGE'[i % 3]}  R{i}" for i in range(1, 13)] + [" L  R5", " E  R12", " G  R5"]
